@@ -1,0 +1,30 @@
+#pragma once
+// vlkserver as a child process for integration tests: started with a configuration written to a
+// file, ready once its hall page accepts connections, stopped with SIGTERM.
+#include <cstdint>
+#include <string>
+
+namespace vlk::test {
+
+class TServerProcess {
+public:
+    // configJson is written to configPath; the server listens on listenAddress (dotted).
+    TServerProcess(const std::string& configPath, const std::string& configJson, const std::string& listenAddress,
+                   uint16_t httpPort);
+    ~TServerProcess();
+    TServerProcess(const TServerProcess&) = delete;
+    TServerProcess& operator=(const TServerProcess&) = delete;
+
+    bool Ready() const { return ready_; }
+    // Stops the server and waits for it; its exit status (-1 when it was killed by a signal).
+    int Stop();
+
+private:
+    int pid_ = -1;
+    bool ready_ = false;
+};
+
+// A TCP port that was free a moment ago on the address.
+uint16_t FreeTcpPort(const std::string& address);
+
+} // namespace vlk::test
