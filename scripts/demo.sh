@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, starts vlkserver with the sample configuration and runs the client
-# over the default program directory. Without a display the client logs in as the sample member
-# 10001, runs offscreen, enters a room from the hall page and writes a screenshot of the hall.
+# over the default program directory. Without a display two sample members enter the room 音乐大厅
+# first, then the client logs in as 10001, runs offscreen, enters the same room from the hall page
+# and writes a screenshot of the room.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -29,10 +30,19 @@ if [ "$headless" = 0 ]; then
   exit 0
 fi
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-shot="$PWD/out/demo-hall.png"
+shot="$PWD/out/demo-room.png"
 rm -f "$shot"
+others=()
+for member in "10002 123456" "10003 888888"; do
+  # shellcheck disable=SC2086,SC2046 # the number and password, then the two enciphered arguments
+  QT_QPA_PLATFORM=offscreen "$bin/vlkchat" $("$bin/vlkserver" --login-args $member) >/dev/null 2>&1 &
+  others+=($!)
+done
+trap 'kill "${others[@]}" "$server" 2>/dev/null; wait 2>/dev/null || true' EXIT
+echo "demo: members 10002 and 10003 are entering 音乐大厅"
+sleep 6
 echo "demo: no display, running vlkchat offscreen as member 10001"
 # shellcheck disable=SC2046 # the two enciphered arguments
 QT_QPA_PLATFORM=offscreen VLKCHAT_SCREENSHOT="$shot" "$bin/vlkchat" $("$bin/vlkserver" --login-args 10001 123456)
 test -s "$shot"
-echo "demo: the hall is in $shot"
+echo "demo: the room is in $shot"
