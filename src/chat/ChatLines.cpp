@@ -214,7 +214,7 @@ std::string SystemMsgLine(int32_t kind, std::string_view title, std::string_view
 
 std::string ChatMsgLine(bool whisper, const TChatUser& sender, const std::string& senderPicture,
                         const TChatUser& receiver, const std::string& receiverPicture, std::string_view messageHtml,
-                        const TChatFont& font, double time)
+                        const TChatFont& font, std::string_view timeText)
 {
     TChatParts parts;
     parts.P[0] = PictureTag(senderPicture);
@@ -225,7 +225,7 @@ std::string ChatMsgLine(bool whisper, const TChatUser& sender, const std::string
     parts.L4 = UserLinkValue(receiver.number);
     parts.P[4] = whisper ? " 悄悄说: " : " 说: ";
     parts.P[5] = StyleChatMessage(messageHtml, font);
-    parts.P[6] = TimePart(time);
+    parts.P[6] = "(" + EscapeHtml(timeText) + ")";
     return BuildLine(whisper ? "WhisperMsg" : "PublicMsg", parts);
 }
 

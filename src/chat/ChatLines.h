@@ -72,9 +72,10 @@ struct TGiftParties {
 
 std::string SystemMsgLine(int32_t kind, std::string_view title, std::string_view linkText,
                           std::string_view messageHtml);
+// timeText: the send time as the line carries it ("H:mm:ss"), plain text.
 std::string ChatMsgLine(bool whisper, const TChatUser& sender, const std::string& senderPicture,
                         const TChatUser& receiver, const std::string& receiverPicture, std::string_view messageHtml,
-                        const TChatFont& font, double time);
+                        const TChatFont& font, std::string_view timeText);
 
 // Gift lines in this room; localUserId decides "您", "神秘人" and "匿名".
 std::string GiftMsgLine(const TGiftParties& parties, int32_t localUserId, int32_t count, const TGiftText& gift,

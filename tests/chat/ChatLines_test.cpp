@@ -66,15 +66,15 @@ TEST_F(ChatLinesTest, EveryLineKindIsItsExactHtml)
          Div("SystemMsg2", Span(1, "【提示】") + Span(2, "msg"))},
         {"system kind 4 has the pay link", SystemMsgLine(4, "【提示】", "充值", "msg"),
          Div("SystemMsg4", Span(1, "【提示】") + Span(2, "msg") + Linked(4, "Pay:", "充值"))},
-        {"public chat", ChatMsgLine(false, alice, png, bob, missing, "hi", font, kTime),
+        {"public chat", ChatMsgLine(false, alice, png, bob, missing, "hi", font, "9:05:03"),
          Div("PublicMsg", Span(1, pngTag) + Linked(2, "UserInfo:1001", "Alice(1001)") + Span(3, " 对 ") +
                               Linked(4, "UserInfo:1002", "Bob(1002)") + Span(5, " 说: ") + Span(6, styled) +
                               Span(7, "(9:05:03)"))},
-        {"private chat between two others", ChatMsgLine(true, alice, missing, bob, png, "hi", font, kTime),
+        {"private chat between two others", ChatMsgLine(true, alice, missing, bob, png, "hi", font, "9:05:03"),
          Div("WhisperMsg", Linked(2, "UserInfo:1001", "Alice(1001)") + Span(3, " 对 " + pngTag) +
                                Linked(4, "UserInfo:1002", "Bob(1002)") + Span(5, " 悄悄说: ") + Span(6, styled) +
                                Span(7, "(9:05:03)"))},
-        {"chat to everybody", ChatMsgLine(false, alice, missing, TChatUser{0, "大家"}, missing, "hi", font, kTime),
+        {"chat to everybody", ChatMsgLine(false, alice, missing, TChatUser{0, "大家"}, missing, "hi", font, "9:05:03"),
          Div("PublicMsg", Linked(2, "UserInfo:1001", "Alice(1001)") + Span(3, " 对 ") + Linked(4, "UserInfo:0", "大家") +
                               Span(5, " 说: ") + Span(6, styled) + Span(7, "(9:05:03)"))},
         {"gift with total", GiftMsgLine({alice, bob, false}, 7, 3, rose, 2, 10),
@@ -197,10 +197,11 @@ TEST_F(ChatLinesTest, TextsOfOtherMembersCannotAddMarkup)
 {
     const TChatUser evil{66, "<img src=x onerror=alert(1)>\""};
     const std::string line = ChatMsgLine(false, evil, "", TChatUser{0, "<b>all</b>"}, "", "hi",
-                                         TChatFont{"x;}</font><script>", 9, 0, 0}, kTime);
+                                         TChatFont{"x;}</font><script>", 9, 0, 0}, "<i>");
     EXPECT_EQ(line.find("<img"), std::string::npos) << line;
     EXPECT_EQ(line.find("<b>"), std::string::npos) << line;
     EXPECT_EQ(line.find("<script"), std::string::npos) << line;
+    EXPECT_NE(line.find("(&lt;i&gt;)"), std::string::npos) << line;
     EXPECT_NE(line.find("&lt;img src=x onerror=alert(1)&gt;&quot;(66)"), std::string::npos) << line;
     EXPECT_NE(line.find("font-family: ;"), std::string::npos) << line;
 

@@ -1,0 +1,90 @@
+#pragma once
+// TFrameChat: a room's chat frame. The public screen on top, the private screen below it, and under
+// them the tool bar, the chat editor and the send button. It turns what the member types into send
+// requests for the room window and shows what the room window receives on the right screen, after
+// the member's viewing options. It never sends anything itself: the room window applies the rules.
+#include "chat/ChatMessage.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vlk {
+
+class TEmotion;
+class TRoomUser;
+class TShortcut;
+class TvlkChatCFG;
+class TvlkTypeCFG;
+class TvlkWebChat;
+class TvlkWebEdit;
+
+class TFrameChat : public QWidget {
+    Q_OBJECT
+public:
+    // emotion and levels may be null (no emoticons, default entered lines); both outlive the frame.
+    TFrameChat(const TvlkChatCFG& cfg, const TEmotion* emotion, const TvlkTypeCFG* levels, QWidget* parent = nullptr);
+    ~TFrameChat() override;
+
+    // Events to the room window.
+    std::function<void(int32_t to, bool whisper, const std::string& html, const TChatFont& font, bool autoReply)>
+        OnSendChat;
+    std::function<void(int32_t to, int32_t funWordNumber)> OnSendFunWord;
+    // A user name was clicked in a screen: the room window selects the user (number 0: everybody)...
+    std::function<void(int32_t user, const std::string& nick)> OnSelectUser;
+    // ...and, for a real user, shows the user menu at the screen point.
+    std::function<void(int32_t user, QPoint screen)> OnOperatePop;
+    std::function<void(int32_t room)> OnClickRoomLink;
+    std::function<void(int32_t user)> OnFrameReqVideo;
+    std::function<void()> OnShowGiveList, OnExchange, OnGame;
+    // The room's user record of a number, or null when the user is not present.
+    std::function<const TRoomUser*(int32_t user)> OnGetUser;
+    // A text for the room (the welcome link's announcement).
+    std::function<void(const std::string& text)> OnSendText;
+
+    void SetUserID(int32_t user);
+    void SetRoomID(int32_t room);
+    // Selects the user in the target list, adding it when it is not listed yet.
+    void SelectTarget(int32_t user, const std::string& nick);
+    // The user left: its target entry goes (the target falls back to "大家" when it was selected).
+    void RemoveTarget(int32_t user);
+
+    // screen 0: private, 1: public.
+    void AddSystem(int kind, int screen, const std::string& text);
+    void AddSystemNoTitle(int screen, const std::string& text);
+    void AddPrivateHTML(const std::string& html);
+    // The private screen; then the automatic reply when it is on and the line is to the local member.
+    void AddChatPrivate(const TChatMessage& message);
+    void AddChatPublic(const TChatMessage& message);
+    void AddUserEnter(const TRoomUser& user);
+    void AddUserLeft(int32_t number, const std::string& nick);
+    void AddFunWord(const TChatUser& sender, const TChatUser& receiver, int32_t number, bool isPrivate);
+    void AddDice(const std::string& prefixHtml, int32_t first, int32_t second);
+    void AddWeekStar(const std::string& html);
+    void AddKingInRoom(int32_t number, const std::string& nick, const std::string& picture);
+    void AddQueenInRoom(int32_t number, const std::string& nick, const std::string& picture);
+    // A loudspeaker-style announcement (game wins) on the public screen.
+    void AddLabaText(const std::string& html);
+
+    bool GiftSoundAllowed() const;
+    bool FlashAllowed() const;
+    bool LabaAllowed() const;
+
+    TvlkWebChat* PublicScreen() const { return pubScreen_; }
+    TvlkWebChat* PrivateScreen() const { return priScreen_; }
+    TvlkWebEdit* Editor() const { return editor_; }
+    void SetFocus();
+
+private:
+    class TParts;
+    std::unique_ptr<TParts> parts_;
+    TvlkWebChat* pubScreen_ = nullptr;
+    TvlkWebChat* priScreen_ = nullptr;
+    TvlkWebEdit* editor_ = nullptr;
+};
+
+} // namespace vlk
