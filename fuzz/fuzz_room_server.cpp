@@ -1,9 +1,10 @@
 // Arbitrary messages into vlkserver's room servers over memory endpoints, with two members present in
 // room 501 and a guest holding room information for 503: plain messages straight into the
 // dispatcher, the same enciphered through the channel's receive path, raw datagrams, and time
-// passing (silent members dropped, room information going stale). A flag lets a message carry a
-// present member's identity (number, room, hall key, connection tag) and come from that member's
-// room window, so that the fuzzer reaches past the checks.
+// passing (silent members dropped, room information going stale, the room's script playing). A
+// flag lets a message carry a present member's identity (number, room, hall key, connection tag)
+// and come from that member's room window, so that the fuzzer reaches past the checks: chat lines
+// (10002 is muted, 10001 may not whisper), fun words and dice.
 #include "vlkserver/support/ServerHarness.h"
 
 #include "net/Envelope.h"
@@ -14,7 +15,26 @@ namespace {
 
 using vlk::test::TServerHarness;
 
-constexpr int32_t kCodes[] = {20010, 20013, 10021, 20015, 19012, 20111, 8016, 0, 99999};
+// The harness's accounts; 501 with the rules and a script that 10001's entering starts.
+constexpr char kConfig[] = R"({
+  "listen": "127.0.0.1",
+  "accounts": [
+    {"number": 10001, "passwordMd5": "e10adc3949ba59abbe56e057f20f883e", "nickname": "小明"},
+    {"number": 10002, "passwordMd5": "21218cca77804d2ba1922c33e0151105", "nickname": "小红"}
+  ],
+  "rooms": [
+    {"number": 501, "name": "音乐大厅", "line": 1, "chatPermissions": 13, "muted": [10002],
+     "script": {"startWhen": 10001, "lines": [
+       {"afterMs": 100, "from": 10001, "to": 10002, "whisper": true, "text": "悄悄话"},
+       {"afterMs": 100, "from": 10001, "to": 10002, "funWord": 4001},
+       {"afterMs": 100, "from": 10002, "dice": true},
+       {"afterMs": 100, "announce": "公告"}]}},
+    {"number": 502, "name": "K歌之王", "line": 2, "password": "8888"},
+    {"number": 503, "name": "夜色温柔", "line": 3}
+  ]
+})";
+
+constexpr int32_t kCodes[] = {20010, 20013, 10021, 20015, 19012, 20022, 81041, 20111, 8016, 0, 99999};
 constexpr uint16_t kPorts[] = {20011, 20022, 20033};
 
 // The identity fields of the room header; the room-information request has number, room and hall
@@ -36,7 +56,7 @@ void Patch(std::vector<uint8_t>& message, const vlk::TRoomIdentity& id)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TServerHarness h;
+    TServerHarness h(kConfig);
     TServerHarness::TClient* windows[] = {&h.Client(9, 6000), &h.Client(10, 6000)};
     auto& stranger = h.Client(12, 6000);
     const vlk::THallUserInfo a = h.LogIn(h.Client(9, 5000), 10001, vlk::test::kDigest123456);

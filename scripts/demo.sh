@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, starts vlkserver with the sample configuration and runs the client
 # over the default program directory. Without a display two sample members enter the room 音乐大厅
-# first, then the client logs in as 10001, runs offscreen, enters the same room from the hall page
-# and writes a screenshot of the room.
+# first, then the client logs in as 10001, runs offscreen, enters the same room from the hall page,
+# where the server plays the sample room's short conversation, and writes a screenshot of the room.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -43,6 +43,7 @@ echo "demo: members 10002 and 10003 are entering 音乐大厅"
 sleep 6
 echo "demo: no display, running vlkchat offscreen as member 10001"
 # shellcheck disable=SC2046 # the two enciphered arguments
-QT_QPA_PLATFORM=offscreen VLKCHAT_SCREENSHOT="$shot" "$bin/vlkchat" $("$bin/vlkserver" --login-args 10001 123456)
+# The picture is taken once the room's conversation (about 10 s) has played.
+QT_QPA_PLATFORM=offscreen VLKCHAT_SCREENSHOT="$shot" VLKCHAT_SCREENSHOT_DELAY=13000 "$bin/vlkchat" $("$bin/vlkserver" --login-args 10001 123456)
 test -s "$shot"
 echo "demo: the room is in $shot"

@@ -36,7 +36,7 @@ TRoomSession::TRoomSession(std::string appPath, uint32_t clientId, IRoomView& vi
                            std::unique_ptr<TUDP> endpoint)
     : appPath_(std::move(appPath)), clientId_(clientId), view_(view), channel_(std::move(endpoint)),
       signalling_(channel_, Cipher(), kQueueInterval), users_(view, std::move(sources)),
-      lastAckTick_(GetTickCount())
+      lastAckTick_(GetTickCount()), sanitizer_(appPath_), lastChatTick_(GetTickCount())
 {
     overTime_.SetExpiryHandler([this](const std::string& text) { view_.AddSystem(2, 0, text); });
     signalling_.BeforeDrain = [this] { return OnTick(); };
@@ -219,6 +219,7 @@ void TRoomSession::OnEnterAck(const std::vector<uint8_t>& message)
         view_.AddPrivateHTML(WelcomeLine("Picture/Room/Welcome.gif", room_.WelcomeText()));
     if (!Trim(room_.Notice()).empty())
         view_.AddPrivateHTML(WelcomeLine("Picture/Room/Node.gif", room_.Notice()));
+    ChatIntervalNotice();
 }
 
 void TRoomSession::DispatchCommand(const std::vector<uint8_t>& message)

@@ -3,6 +3,9 @@
 // message per 30 ms tick, keep-alive and the silence time-out, the dispatch of every room command,
 // and leaving. The room window owns it and implements IRoomView.
 #include "base/Clock.h"
+#include "base/DateTime.h"
+#include "chat/ChatMessage.h"
+#include "chat/ChatSanitizer.h"
 #include "net/Message.h"
 #include "net/PackUdp.h"
 #include "net/SignalSession.h"
@@ -15,7 +18,9 @@
 #include "room/UserManage.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,11 +33,38 @@ public:
     virtual void ExitRoom(const std::string& reason) = 0;
     // A line of HTML on the private chat screen.
     virtual void AddPrivateHTML(const std::string& html) = 0;
+    // Chat lines for the private screen (to or from the local user) and the public screen.
+    virtual void AddChatPrivate(const TChatMessage& message) = 0;
+    virtual void AddChatPublic(const TChatMessage& message) = 0;
+    // A fun word above the phrase numbers: an action line.
+    virtual void AddFunWord(const TChatUser& sender, const TChatUser& receiver, int32_t number, bool isPrivate) = 0;
+    virtual void AddDice(const std::string& prefixHtml, int32_t first, int32_t second) = 0;
+    // The loudspeaker's announcements (game wins).
+    virtual void AddLabaText(const std::string& html) = 0;
+    // Something for the local user arrived: the hall draws attention to this room.
+    virtual void Attention() = 0;
+    // A notice the member confirms (caption, text); it does not stop the room.
+    virtual void ShowNotice(const std::string& caption, const std::string& text) = 0;
 };
 
 namespace roomtext {
 inline constexpr char kNetworkTimeout[] = "因网络连接超时退出房间！";
 inline constexpr char kGuestCannotCollect[] = "游客不能收藏房间！";
+inline constexpr char kUserGone[] = "此人已不在房间！";
+inline constexpr char kMuted[] = "您已被禁言，不能发送聊天消息！";
+inline constexpr char kNoMemberPublic[] = "本房间不允许注册用户公聊！您所发送的信息未发出！";
+inline constexpr char kNoMemberPrivate[] = "本房间不允许注册用户私聊！您所发送的信息未发出！";
+inline constexpr char kNoGuestPublic[] = "本房间不允许游客公聊！您所发送的信息未发出！";
+inline constexpr char kNoGuestPrivate[] = "本房间不允许游客私聊！您所发送的信息未发出！";
+inline constexpr char kChatTooSoon[] = "注册用户的公聊间隔时间还没有到！您所发送的信息未发出！";
+inline constexpr char kTextCutCaption[] = "提示";
+inline constexpr char kTextCut[] = "你发送的文本内容过大,将自动截断";
+inline constexpr char kPublicLevelRefused[] = "用户等级小于本房间公聊最低用户等级,请升级会员！";
+inline constexpr char kPrivateLevelRefused[] = "用户等级小于本房间私聊最低用户等级,请升级会员！";
+inline constexpr char kPatrolRefused[] = "巡管号码禁止聊天！";
+inline constexpr char kFunWordToSelf[] = "不能对自己发送趣语";
+inline constexpr char kFunWordReceiverGone[] = "接受趣语用户已经退出房间，发送失败";
+inline constexpr char kDiceLevel[] = "提示：您的等级不够，请升级VIP！";
 } // namespace roomtext
 
 class TRoomSession {
@@ -73,6 +105,12 @@ public:
     // The local user's rights: level and role combined, and the crown's when the user wears it.
     TRoomRights GetRights() const;
 
+    // The chat frame's requests, under the room's chat rules: refusals become system lines and
+    // nothing is sent. html is the chat editor's markup.
+    void OnSendChat(int32_t receiver, bool whisper, const std::string& html, const TChatFont& font, bool autoReply);
+    void OnSendFunWord(int32_t receiver, int32_t number);
+    void OnGame();
+
     // The hall's collect button: guests are refused, others ask the server (19019).
     void AddToFavourites();
     // The King and the Queen as the hall last heard of them.
@@ -94,6 +132,8 @@ public:
 
     // Binds the channel to one local address (tests give each client its own).
     uint32_t BindAddress = 0;
+    // The local wall clock as a date-time; tests set their own.
+    std::function<double()> DateTimeNow = NowDateTime;
 
 private:
     // The tick's own work before a message is taken; false once the room is closing.
@@ -101,6 +141,11 @@ private:
     void OnKeepAliveAck(const std::vector<uint8_t>& message);
     void OnEnterAck(const std::vector<uint8_t>& message);
     std::string WelcomeLine(const char* picture, const std::string& text) const;
+    // Level 15 or 16 without a room role: the chat, interval and dice rules apply.
+    bool PlainMember() const;
+    void ChatIntervalNotice();
+    // A received line whose sender and receiver are both present, as the chat frame takes it.
+    std::optional<TChatMessage> ReceivedChat(uint32_t sender, uint32_t receiver);
 
     // Users (8041, 8016, 20121).
     void OnUserEntered(const std::vector<uint8_t>& message);
@@ -199,6 +244,11 @@ private:
     TConnectionTag tag_;
     uint32_t lastAckTick_;
     int keepAliveTag_ = 0;
+    TChatSanitizer sanitizer_;
+    // The chat interval counts from the window's creation; fun words and dice from their last use.
+    uint32_t lastChatTick_;
+    std::optional<uint32_t> lastFunWordTick_;
+    std::optional<uint32_t> lastDiceTick_;
     uint8_t myMicState_ = 0;
     int myPanelIndex_ = -1;
     bool entered_ = false;

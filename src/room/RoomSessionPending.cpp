@@ -4,14 +4,6 @@
 // its feature fills in this one place.
 namespace vlk {
 
-void TRoomSession::OnAnnouncement(const std::vector<uint8_t>&) {}
-void TRoomSession::OnDiceResult(const std::vector<uint8_t>&) {}
-void TRoomSession::OnGameWin(const std::vector<uint8_t>&) {}
-void TRoomSession::OnPublicChat(const std::vector<uint8_t>&) {}
-void TRoomSession::OnFunWordNotice(const std::vector<uint8_t>&) {}
-void TRoomSession::OnPrivateChat(const std::vector<uint8_t>&) {}
-void TRoomSession::OnChatRefused(const std::vector<uint8_t>&) {}
-void TRoomSession::OnFunWordResult(const std::vector<uint8_t>&) {}
 void TRoomSession::OnMicPositions(const std::vector<uint8_t>&) {}
 void TRoomSession::OnMicQueue(const std::vector<uint8_t>&) {}
 void TRoomSession::OnTakenOffPrivateMic(const std::vector<uint8_t>&) {}

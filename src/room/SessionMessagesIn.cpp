@@ -18,16 +18,32 @@ TUserListPage::TUserListPage(const std::vector<TRoomUser>& users)
     SetRecordsAt(kMinLength, users);
 }
 
-TPublicChat::TPublicChat(std::string_view text)
-    : TRoomMessage(kCode, kMinLength, Utf8ToGbkLimited(text, TChat::kMaxText))
+TPublicChat::TPublicChat(std::string_view text) : TPublicChat(TGbk{Utf8ToGbkLimited(text, TChat::kMaxText)})
+{
+}
+
+TPublicChat::TPublicChat(TGbk text) : TRoomMessage(kCode, kMinLength, text.bytes)
 {
     setU32(57, static_cast<uint32_t>(size() - kMinLength));
 }
 
-TPrivateChat::TPrivateChat(std::string_view text)
-    : TRoomMessage(kCode, kMinLength, Utf8ToGbkLimited(text, TChat::kMaxText))
+TPublicChat TPublicChat::FromGbk(std::string_view gbk)
+{
+    return TPublicChat(TGbk{gbk});
+}
+
+TPrivateChat::TPrivateChat(std::string_view text) : TPrivateChat(TGbk{Utf8ToGbkLimited(text, TChat::kMaxText)})
+{
+}
+
+TPrivateChat::TPrivateChat(TGbk text) : TRoomMessage(kCode, kMinLength, text.bytes)
 {
     setU32(61, static_cast<uint32_t>(size() - kMinLength));
+}
+
+TPrivateChat TPrivateChat::FromGbk(std::string_view gbk)
+{
+    return TPrivateChat(TGbk{gbk});
 }
 
 TAnnouncement::TAnnouncement(std::string_view text)

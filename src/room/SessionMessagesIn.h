@@ -79,6 +79,9 @@ public:
     static constexpr int32_t kCode = roomcmd::kPublicChat;
     static constexpr size_t kMinLength = 61;
     explicit TPublicChat(std::string_view text = {});
+    // The text already in GBK, passed on byte for byte (a server relays what it received);
+    // the caller keeps it within TChat::kMaxText.
+    static TPublicChat FromGbk(std::string_view gbk);
     bool Fits() const { return TextFits(kMinLength, TextLength()); }
     uint32_t Sender() const { return u32(8); }
     void SetSender(uint32_t v) { setU32(8, v); }
@@ -103,6 +106,12 @@ public:
     void SetFontStyle(uint8_t v) { setU8(56, v); }
     uint32_t TextLength() const { return u32(57); }
     std::string Text() const { return GbkText(kMinLength, TextLength()); }
+
+private:
+    struct TGbk {
+        std::string_view bytes;
+    };
+    explicit TPublicChat(TGbk text);
 };
 
 // 19014: a whispered chat line.
@@ -111,6 +120,9 @@ public:
     static constexpr int32_t kCode = roomcmd::kPrivateChat;
     static constexpr size_t kMinLength = 65;
     explicit TPrivateChat(std::string_view text = {});
+    // The text already in GBK, passed on byte for byte (a server relays what it received);
+    // the caller keeps it within TChat::kMaxText.
+    static TPrivateChat FromGbk(std::string_view gbk);
     bool Fits() const { return TextFits(kMinLength, TextLength()); }
     uint32_t Receiver() const { return u32(16); }
     void SetReceiver(uint32_t v) { setU32(16, v); }
@@ -134,6 +146,12 @@ public:
     void SetFontStyle(uint8_t v) { setU8(60, v); }
     uint32_t TextLength() const { return u32(61); }
     std::string Text() const { return GbkText(kMinLength, TextLength()); }
+
+private:
+    struct TGbk {
+        std::string_view bytes;
+    };
+    explicit TPrivateChat(TGbk text);
 };
 
 // 19015.

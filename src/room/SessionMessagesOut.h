@@ -63,6 +63,8 @@ public:
     void SetFontStyle(uint8_t v) { setU8(70, v); }
     uint32_t TextLength() const { return u32(71); }
     std::string Text() const { return GbkText(kMinLength, TextLength()); }
+    // The text's GBK bytes as they came.
+    std::string GbkBytes() const { return raw(kMinLength, TextLength()); }
 };
 
 // 20022.

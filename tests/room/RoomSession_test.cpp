@@ -1,121 +1,12 @@
-// The room session against a scripted room server over memory endpoints, on the manual clock: the
-// messages go through the real channel, cipher and receive queue.
-#include "room/RoomSession.h"
+// The room session core: entering, the queue, keep-alive, leaving, time-outs and users.
+#include "room/support/RoomSessionFixture.h"
 
-#include "base/ManualClock.h"
-#include "net/Encrypt.h"
-#include "net/support/MemoryUDP.h"
 #include "room/MicMessagesOut.h"
 #include "room/SessionMessagesIn.h"
 #include "room/SessionMessagesOut.h"
-#include "net/Envelope.h"
-
-#include <arpa/inet.h>
-#include <gtest/gtest.h>
 
 using namespace vlk;
 using namespace vlk::test;
-
-namespace {
-
-const uint32_t kServer = inet_addr("127.0.0.7");
-const uint32_t kClient = inet_addr("127.0.0.8");
-constexpr uint16_t kClientPort = 5100;
-
-struct TFakeRoomView : IRoomView {
-    std::vector<std::string> exits;
-    std::vector<std::string> lines;    // private HTML
-    std::vector<std::string> system;   // "kind/screen text"
-    std::vector<std::string> users;    // "+number" entering, "-number" leaving
-    void ExitRoom(const std::string& reason) override { exits.push_back(reason); }
-    void AddPrivateHTML(const std::string& html) override { lines.push_back(html); }
-    void AddUserEnter(const TRoomUser& user) override { users.push_back("+" + std::to_string(user.UserNumber())); }
-    void AddWeekStar(const std::string&) override {}
-    void AddKingInRoom(int32_t, const std::string&, const std::string&) override {}
-    void AddQueenInRoom(int32_t, const std::string&, const std::string&) override {}
-    void AddUserLeft(int32_t number, const std::string&) override { users.push_back("-" + std::to_string(number)); }
-    void AddSystem(int kind, int screen, const std::string& text) override
-    {
-        system.push_back(std::to_string(kind) + "/" + std::to_string(screen) + " " + text);
-    }
-    void SelectUser(int32_t, const std::string&) override {}
-    void AskMicAddress(int32_t) override {}
-    void ClearSeal(int32_t, int32_t) override {}
-};
-
-TRoomInfo Room(int16_t line)
-{
-    TRoomInfo room;
-    room.setI32(0, 501);
-    room.setText(4, 50, "音乐大厅");
-    room.setI16(94, line);
-    room.setText(96, 250, "公告<b>加粗</b>\r\n第二行");
-    room.setText(347, 250, "  ");
-    room.setText(1134, 100, "color:red");
-    room.setU32(1240, kServer);
-    return room;
-}
-
-struct RoomFixture : ::testing::Test {
-    ManualClock clock{100000};
-    ClockScope scope{clock};
-    TFakeRoomView view;
-    TMemoryUDP* endpoint = new TMemoryUDP;
-    TRoomSession session{"/app/", 42, view, {}, std::unique_ptr<TUDP>(endpoint)};
-    TMemoryChannel server;
-    std::vector<std::vector<uint8_t>> atServer;   // plain messages, in arrival order
-
-    RoomFixture()
-    {
-        server.channel.OnReceive = [this](uint32_t, uint16_t, const uint8_t* d, size_t n) {
-            std::vector<uint8_t> plain(d, d + n);
-            Cipher().Decrypt(plain, n);
-            atServer.push_back(plain);
-        };
-        TLocalUserInfo me;
-        me.setI32(0, 10001);
-        me.SetNickname("小明");
-        session.EnterRoom(me, Room(2));
-        Pump();
-    }
-    void Pump()
-    {
-        while (!endpoint->sent.empty() || !server.endpoint->sent.empty()) {
-            for (const auto& d : std::exchange(endpoint->sent, {}))
-                server.Deliver(kClient, kClientPort, d.bytes);
-            for (const auto& d : std::exchange(server.endpoint->sent, {}))
-                endpoint->DoReadPack(kServer, 20022, d.bytes.size(), d.bytes.data());
-        }
-    }
-    void Send(const TMessage& m)
-    {
-        std::vector<uint8_t> block(m.data(), m.data() + m.size());
-        const size_t n = Cipher().Encrypt(block, block.size());
-        server.channel.Send(kClient, kClientPort, true, n, block.data());
-        Pump();
-    }
-    void Tick(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-            clock.Advance(TRoomSession::kQueueInterval);
-        Pump();
-    }
-    std::vector<int32_t> Codes() const
-    {
-        std::vector<int32_t> codes;
-        for (const auto& m : atServer)
-            codes.push_back(CommandCode(m.data(), m.size()));
-        return codes;
-    }
-    static TKeepAliveAck Ack(uint32_t value)
-    {
-        TKeepAliveAck ack;
-        ack.SetTag({value, static_cast<uint16_t>(value)});
-        return ack;
-    }
-};
-
-} // namespace
 
 TEST_F(RoomFixture, EnteringSendsTheEnterCommandToTheLinePort)
 {

@@ -1,6 +1,7 @@
 #include "support/ServerProcess.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -58,6 +59,10 @@ TServerProcess::TServerProcess(const std::string& configPath, const std::string&
         // A test that dies must not leave its server behind: it would hold the test's output open
         // and keep the test runner waiting.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The server reads commands on its standard input; the test runner's input is not for it.
+        const int devNull = open("/dev/null", O_RDONLY);
+        if (devNull >= 0)
+            dup2(devNull, STDIN_FILENO);
         execv(args[0].c_str(), argv.data());
         _exit(127);
     }

@@ -1,6 +1,7 @@
 // vlkserver as a child process hosting a room over loopback UDP: two members log in to the hall,
 // fetch the room information on the line's port and enter from their room windows' own sockets;
-// they see each other come, keep alive and go. The clients run on the manual clock, the server on
+// they see each other come, keep alive, chat (the room's script on the server's own timers too)
+// and go. The clients run on the manual clock, the server on
 // its own, and the datagrams are real.
 #include "base/ManualClock.h"
 #include "hall/HallMessages.h"
@@ -34,7 +35,8 @@ std::string Config(uint16_t httpPort)
     return std::string(R"({"listen": ")") + kAddress + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
       "accounts": [{"number": 10001, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "小明"},
                    {"number": 10002, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "小红", "hidden": true}],
-      "rooms": [{"number": 501, "name": "音乐大厅", "line": 1, "owner": 10001}]})";
+      "rooms": [{"number": 501, "name": "音乐大厅", "line": 1, "owner": 10001,
+                 "script": {"startWhen": 10002, "lines": [{"afterMs": 100, "from": 10001, "text": "欢迎"}]}}]})";
 }
 
 // One signalling endpoint on a real socket, as a hall or a room window has.
@@ -147,5 +149,34 @@ TEST_F(RoomServerProcess, MembersEnterFromTheirRoomWindowsSeeEachOtherAndLeave)
     windowB.Send(20011, TLeaveRoom(*b));
     ASSERT_TRUE(RunUntil([&] { return !windowA.All<TUserLeft>().empty(); }));
     EXPECT_EQ(windowA.All<TUserLeft>()[0].UserNumber(), 10002u);
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST_F(RoomServerProcess, LinesOfTheScriptAndOfTheMembersTravelBetweenTheRoomWindows)
+{
+    ASSERT_TRUE(server.Ready());
+    Endpoint hallA, windowA, hallB, windowB;
+    const auto localA = Admit(hallA, 10001);
+    ASSERT_TRUE(localA);
+    const auto a = Enter(windowA, *localA);
+    ASSERT_TRUE(a);
+    const auto localB = Admit(hallB, 10002);
+    ASSERT_TRUE(localB);
+    const auto b = Enter(windowB, *localB);
+    ASSERT_TRUE(b);
+
+    // 10002's entering starts the script, whose line 10001 says.
+    ASSERT_TRUE(RunUntil([&] { return !windowB.All<TPublicChat>().empty(); }));
+    EXPECT_EQ(windowB.All<TPublicChat>()[0].Sender(), 10001u);
+    EXPECT_EQ(windowB.All<TPublicChat>()[0].Text(), "欢迎");
+
+    TChat line(*b, "你好{B1FA4F3083A8C30051CAEE463A9D1A77}");
+    line.SetSendTime("21:30:05");
+    windowB.Send(20011, line);
+    ASSERT_TRUE(RunUntil([&] { return !windowA.All<TPublicChat>().empty(); }));
+    const auto heard = windowA.All<TPublicChat>()[0];
+    EXPECT_EQ(heard.Sender(), 10002u);
+    EXPECT_EQ(heard.SendTime(), "21:30:05");
+    EXPECT_EQ(heard.Text(), "你好{B1FA4F3083A8C30051CAEE463A9D1A77}");
     EXPECT_EQ(server.Stop(), 0);
 }

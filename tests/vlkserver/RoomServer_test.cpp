@@ -1,7 +1,7 @@
 // The room servers as room windows see them: entering with the room information's admission, the
 // user list, comings and goings, keep-alives, leaving and being dropped, over memory endpoints on
 // the manual clock.
-#include "vlkserver/support/ServerHarness.h"
+#include "vlkserver/support/RoomServerFixture.h"
 
 #include "room/AdminMessagesIn.h"
 #include "room/RoomInfo.h"
@@ -37,49 +37,8 @@ constexpr char kRoomConfig[] = R"({
 
 using TClient = TServerHarness::TClient;
 
-// One member's hall and room window (on ports 5000 and 6000 of its own host), and what the room
-// window's requests carry once it has entered.
-struct Member {
-    TClient* hall;
-    TClient* window;
-    THallUserInfo user;
-    TRoomIdentity id;
-};
-
-struct RoomServerTest : ::testing::Test {
-    TServerHarness h{kRoomConfig};
-
-    // number 0 logs in as a guest.
-    Member LogIn(uint8_t host, int32_t number)
-    {
-        Member m{&h.Client(host, 5000), &h.Client(host, 6000), {}, {}};
-        m.user = h.LogIn(*m.hall, number, number == 0 ? "" : kDigest123456);
-        return m;
-    }
-
-    bool Enter(Member& m, int32_t room, const std::string& password = {})
-    {
-        const auto id = h.Enter(*m.hall, *m.window, m.user, room, password);
-        if (id)
-            m.id = *id;
-        return id.has_value();
-    }
-
-    // Sends the message from `from` to the room's line; what reached `from` in return.
-    std::vector<std::vector<uint8_t>> Exchange(TClient& from, int32_t room, const TMessage& message)
-    {
-        const size_t before = from.received.size();
-        h.Send(from, h.LinePort(room), message);
-        return {from.received.begin() + static_cast<std::ptrdiff_t>(before), from.received.end()};
-    }
-
-    // Whether a keep-alive with the identity, sent from `from`, is answered there.
-    bool KeepAlive(TClient& from, const TRoomIdentity& id)
-    {
-        const auto answers = Exchange(from, id.room, TKeepAlive(id));
-        return answers.size() == 1 && ParseAs<TKeepAliveAck>(answers[0].data(), answers[0].size());
-    }
-    bool KeepAlive(Member& m) { return KeepAlive(*m.window, m.id); }
+struct RoomServerTest : RoomServerFixture {
+    RoomServerTest() : RoomServerFixture(kRoomConfig) {}
 };
 
 std::vector<TRoomUser> ListedUsers(const TClient& window)

@@ -57,6 +57,11 @@ TEST(ServerConfigTest, ShippedSampleIsValid)
     EXPECT_EQ(c.FindRoom(502)->Password, "8888");
     EXPECT_EQ(c.FindRoom(503)->Line, 3);
     EXPECT_EQ(c.FindRoom(501)->Admins, std::vector<int32_t>{10002});
+    // The demo's conversation starts when the client logs in as 10001, the last to come.
+    EXPECT_EQ(c.FindRoom(501)->Script.StartWhen, 10001);
+    EXPECT_FALSE(c.FindRoom(501)->Script.Lines.empty());
+    EXPECT_TRUE(c.FindRoom(501)->Muted.empty());
+    EXPECT_EQ(c.FindRoom(503)->Muted, std::vector<int32_t>{10003});
     EXPECT_EQ(c.King, 10001);
     EXPECT_EQ(c.Queen, 10002);
     EXPECT_FALSE(c.WeekStars.empty());
@@ -72,6 +77,19 @@ struct BadConfig {
     std::function<void(json&)> change;
     const char* error;   // the start of the message: the field and what is wrong with it
 };
+
+// The base configuration with the case's change is refused with the case's error.
+void ExpectRefused(json config, const BadConfig& c)
+{
+    SCOPED_TRACE(c.name);
+    c.change(config);
+    try {
+        ParseServerConfig(config.dump());
+        ADD_FAILURE() << "accepted";
+    } catch (const TConfigError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+    }
+}
 
 TEST(ServerConfigTest, BadConfigsNameTheField)
 {
@@ -125,18 +143,96 @@ TEST(ServerConfigTest, BadConfigsNameTheField)
         {"week star without account", [](json& j) { j["weekStars"] = json::array({{{"user", 10002}, {"gift", 1}}, {{"user", 4}, {"gift", 1}}}); },
          "weekStars[1].user: no account 4"},
         {"month star without gift", [](json& j) { j["monthStars"] = json::array({{{"user", 10001}}}); }, "monthStars[0].gift: missing"},
+        {"muted without account", [](json& j) { j["rooms"][0]["muted"] = json::array({10002, 10009}); }, "rooms[0].muted[1]: no account 10009"},
+        {"muted twice", [](json& j) { j["rooms"][0]["muted"] = json::array({10002, 10002}); }, "rooms[0].muted[1]: 10002 is listed twice"},
+        {"muted as text", [](json& j) { j["rooms"][1]["muted"] = json::array({"10002"}); }, "rooms[1].muted[0]: expected a member number"},
+        {"101 muted", [](json& j) { j["rooms"][0]["muted"] = json::array(); for (int i = 0; i < 101; ++i) j["rooms"][0]["muted"].push_back(10001); },
+         "rooms[0].muted: more than 100 entries"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        json config = MinimalConfig();
-        c.change(config);
-        try {
-            ParseServerConfig(config.dump());
-            ADD_FAILURE() << "accepted";
-        } catch (const TConfigError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
-        }
-    }
+    for (const auto& c : cases)
+        ExpectRefused(MinimalConfig(), c);
+}
+
+json ScriptConfig()
+{
+    json j = MinimalConfig();
+    j["rooms"][0]["muted"] = json::array({10002});
+    j["rooms"][0]["script"] = json::parse(R"({"startWhen": 10001, "lines": [
+        {"afterMs": 1500, "from": 10001, "text": "大家好"},
+        {"afterMs": 800, "from": 10001, "to": 10002, "whisper": true, "text": "悄悄话",
+         "font": {"name": "黑体", "size": 12, "color": 255, "style": 3}},
+        {"afterMs": 700, "from": 10002, "to": 10001, "funWord": 4005},
+        {"afterMs": 600, "from": 10002, "dice": true},
+        {"afterMs": 500, "announce": "公告"}]})");
+    return j;
+}
+
+TEST(ServerConfigTest, ScriptAndMutedMembersAreRead)
+{
+    const TServerConfig c = ParseServerConfig(ScriptConfig().dump());
+    const TRoomConfig& room = c.Rooms[0];
+    EXPECT_EQ(room.Muted, std::vector<int32_t>{10002});
+    EXPECT_TRUE(c.Rooms[1].Script.Lines.empty());
+    EXPECT_EQ(room.Script.StartWhen, 10001);
+    const auto& lines = room.Script.Lines;
+    ASSERT_EQ(lines.size(), 5u);
+    using K = TScriptLine::TKind;
+    EXPECT_EQ(lines[0].Kind, K::Chat);
+    EXPECT_EQ(lines[0].AfterMs, 1500u);
+    EXPECT_EQ(lines[0].To, 0);
+    EXPECT_FALSE(lines[0].Whisper);
+    EXPECT_EQ(lines[0].Text, "大家好");
+    EXPECT_EQ(lines[0].FontName, "宋体");
+    EXPECT_EQ(lines[0].FontSize, 10u);
+    EXPECT_EQ(lines[0].FontColor, 0u);
+    EXPECT_EQ(lines[0].FontStyle, 0);
+    EXPECT_TRUE(lines[1].Whisper);
+    EXPECT_EQ(lines[1].To, 10002);
+    EXPECT_EQ(lines[1].FontName, "黑体");
+    EXPECT_EQ(lines[1].FontSize, 12u);
+    EXPECT_EQ(lines[1].FontColor, 255u);
+    EXPECT_EQ(lines[1].FontStyle, 3);
+    EXPECT_EQ(lines[2].Kind, K::FunWord);
+    EXPECT_EQ(lines[2].FunWord, 4005);
+    EXPECT_EQ(lines[2].From, 10002);
+    EXPECT_EQ(lines[3].Kind, K::Dice);
+    EXPECT_EQ(lines[4].Kind, K::Announce);
+    EXPECT_EQ(lines[4].Text, "公告");
+}
+
+TEST(ServerConfigTest, BadScriptsNameTheField)
+{
+    const std::string text1001(1001, 'x');
+    auto line = [](json& j, size_t i) -> json& { return j["rooms"][0]["script"]["lines"][i]; };
+    const BadConfig cases[] = {
+        {"script not an object", [](json& j) { j["rooms"][0]["script"] = json::array(); }, "rooms[0].script: expected an object"},
+        {"script without lines", [](json& j) { j["rooms"][0]["script"].erase("lines"); }, "rooms[0].script.lines: missing"},
+        {"script with no line", [](json& j) { j["rooms"][0]["script"]["lines"] = json::array(); }, "rooms[0].script.lines: must not be empty"},
+        {"script field misspelt", [](json& j) { j["rooms"][0]["script"]["loop"] = true; }, "rooms[0].script.loop: unknown field"},
+        {"start without account", [](json& j) { j["rooms"][0]["script"]["startWhen"] = 10009; }, "rooms[0].script.startWhen: no account 10009"},
+        {"line without delay", [&](json& j) { line(j, 0).erase("afterMs"); }, "rooms[0].script.lines[0].afterMs: missing"},
+        {"delay of 0", [&](json& j) { line(j, 0)["afterMs"] = 0; }, "rooms[0].script.lines[0].afterMs: must lie between 1 and 3600000"},
+        {"text and dice in one line", [&](json& j) { line(j, 0)["dice"] = true; }, "rooms[0].script.lines[0]: expected exactly one of"},
+        {"line that does nothing", [&](json& j) { line(j, 3).erase("dice"); }, "rooms[0].script.lines[3]: expected exactly one of"},
+        {"chat line without speaker", [&](json& j) { line(j, 0).erase("from"); }, "rooms[0].script.lines[0].from: missing"},
+        {"speaker without account", [&](json& j) { line(j, 3)["from"] = 10009; }, "rooms[0].script.lines[3].from: no account 10009"},
+        {"receiver without account", [&](json& j) { line(j, 1)["to"] = 10009; }, "rooms[0].script.lines[1].to: no account 10009"},
+        {"muted speaker", [&](json& j) { line(j, 0)["from"] = 10002; }, "rooms[0].script.lines[0].from: 10002 is muted in this room"},
+        {"empty text", [&](json& j) { line(j, 0)["text"] = ""; }, "rooms[0].script.lines[0].text: must not be empty"},
+        {"text of 1001 bytes", [&](json& j) { line(j, 0)["text"] = text1001; }, "rooms[0].script.lines[0].text: longer than 1000 bytes in GBK"},
+        {"whisper to everybody", [&](json& j) { line(j, 1).erase("to"); }, "rooms[0].script.lines[1].to: a whispered line needs a receiver"},
+        {"font name of 16 GBK bytes", [&](json& j) { line(j, 1)["font"]["name"] = "一二三四五六七八"; }, "rooms[0].script.lines[1].font.name: longer than 15"},
+        {"colour beyond 24 bits", [&](json& j) { line(j, 1)["font"]["color"] = 0x1000000; }, "rooms[0].script.lines[1].font.color: must lie between"},
+        {"font field misspelt", [&](json& j) { line(j, 1)["font"]["colour"] = 255; }, "rooms[0].script.lines[1].font.colour: unknown field"},
+        {"font on a dice line", [&](json& j) { line(j, 3)["font"] = json::object(); }, "rooms[0].script.lines[3].font: unknown field"},
+        {"fun word out of the menu", [&](json& j) { line(j, 2)["funWord"] = 4025; }, "rooms[0].script.lines[2].funWord: must lie between 4001 and 4024"},
+        {"fun word to oneself", [&](json& j) { line(j, 2)["to"] = 10002; }, "rooms[0].script.lines[2].to: a fun word goes to someone else"},
+        {"dice false", [&](json& j) { line(j, 3)["dice"] = false; }, "rooms[0].script.lines[3].dice: expected true"},
+        {"announcement with a speaker", [&](json& j) { line(j, 4)["from"] = 10001; }, "rooms[0].script.lines[4].from: unknown field"},
+        {"announcement of 1001 bytes", [&](json& j) { line(j, 4)["announce"] = text1001; }, "rooms[0].script.lines[4].announce: longer than 1000"},
+    };
+    for (const auto& c : cases)
+        ExpectRefused(ScriptConfig(), c);
 }
 
 TEST(ServerConfigTest, TextThatIsNotJsonIsAnError)

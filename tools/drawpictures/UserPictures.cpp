@@ -115,10 +115,11 @@ QImage DrawMark(bool muted)
     return img;
 }
 
-QImage DrawBadge(const QColor& a, const QColor& b, bool star)
+// On white for the lists' bitmaps; on nothing for the entered line's GIF.
+QImage DrawBadge(const QColor& a, const QColor& b, bool star, const QColor& ground)
 {
-    QImage img(16, 16, QImage::Format_RGB32);
-    img.fill(Qt::white);
+    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+    img.fill(ground);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient fill(0, 0, 0, 16);
@@ -152,7 +153,11 @@ bool DrawUserPictures(const QString& out)
         {"管理员", QColor(0x7b, 0xd8, 0x8f), QColor(0x2b, 0x9a, 0x4a), true},
         {"室主", QColor(0xff, 0xd5, 0x6b), QColor(0xe9, 0x8f, 0x2b), true},
     };
-    for (const auto& b : badges)
-        ok &= SaveAs(DrawBadge(b.a, b.b, b.star), out, QString("Picture/User/%1.bmp").arg(QString::fromUtf8(b.name)), "BMP");
+    for (const auto& b : badges) {
+        const QString name = QString::fromUtf8(b.name);
+        ok &= SaveAs(DrawBadge(b.a, b.b, b.star, Qt::white).convertToFormat(QImage::Format_RGB32), out,
+                     QString("Picture/User/%1.bmp").arg(name), "BMP");
+        ok &= SaveGif(DrawBadge(b.a, b.b, b.star, Qt::transparent), out, QString("Picture/Rate/%1.gif").arg(name));
+    }
     return ok;
 }

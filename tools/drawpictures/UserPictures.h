@@ -2,5 +2,5 @@
 #include <QString>
 
 // The room's user lists: mic states, the King's and the Queen's heads, the hidden and muted marks,
-// and the level and role badges the sample server names.
+// and the level and role badges the sample server names (also as the entered line's GIFs).
 bool DrawUserPictures(const QString& outDir);

@@ -1,8 +1,10 @@
 // Draws the pictures of the default program directory: the login dialog background, the login
 // buttons (border-image pictures, so they carry no text), the small glyphs the skins reference,
 // the gift, seal and emoticon pictures of the sample catalogues, the hall window's pictures, and the
-// registration and logout dialogs' pictures, the user lists' and the room window's pictures.
+// registration and logout dialogs' pictures, the user lists', the room window's and the chat frame's
+// pictures.
 // Usage: drawpictures OUTDIR  (writes OUTDIR/Picture/...)
+#include "ChatPictures.h"
 #include "DialogPictures.h"
 #include "HallPictures.h"
 #include "PictureKit.h"
@@ -1116,5 +1118,6 @@ int main(int argc, char** argv)
     ok &= DrawDialogPictures(out);
     ok &= DrawUserPictures(out);
     ok &= DrawRoomPictures(out);
+    ok &= DrawChatPictures(out);
     return ok ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 #include "room/AdminMessagesOut.h"
 #include "room/SessionMessagesIn.h"
 
-#include <string>
 #include <vector>
 
 namespace vlk::server {
@@ -20,7 +19,8 @@ std::string Who(const TRoomMember& member)
 
 } // namespace
 
-THostedRoom::THostedRoom(const TRoomConfig& config, TSignalServer& server) : config_(config), server_(server)
+THostedRoom::THostedRoom(const TRoomConfig& config, TSignalServer& server, std::mt19937& random)
+    : config_(config), server_(server), random_(random), script_(config.Script, *this)
 {
 }
 
@@ -37,12 +37,18 @@ bool THostedRoom::HasRoomFor(int32_t number) const
 
 TPresence* THostedRoom::Authenticate(const TRoomRequest& request, uint32_t address, uint16_t port)
 {
+    TPresence* p = AuthenticateUntagged(request, address, port);
+    return p && p->Tag == request.Tag() ? p : nullptr;
+}
+
+TPresence* THostedRoom::AuthenticateUntagged(const TRoomShortRequest& request, uint32_t address, uint16_t port)
+{
     auto it = present_.find(request.UserNumber());
     if (it == present_.end())
         return nullptr;
     TPresence& p = it->second;
     const bool genuine = p.Address == address && p.Port == port && p.Member.HallKey == request.HallKey()
-                         && p.Tag == request.Tag() && request.RoomNumber() == config_.Number;
+                         && request.RoomNumber() == config_.Number;
     return genuine ? &p : nullptr;
 }
 
@@ -98,6 +104,7 @@ void THostedRoom::Enter(const TRoomMember& member, TConnectionTag tag, uint32_t 
     SendToOthers(member.Number, entered);
     DebugLog().info("room {}: {} enters from {}, {} present", config_.Number, Who(member), Peer(address, port),
                     present_.size());
+    script_.OnEntered(member.Number);
 }
 
 void THostedRoom::Leave(int32_t number)
@@ -122,6 +129,76 @@ void THostedRoom::DropIdle(uint32_t now, uint32_t maxIdle)
         DebugLog().info("room {}: {} at {} dropped, no keep-alive for {} s, {} present", config_.Number, Who(p.Member),
                         Peer(p.Address, p.Port), maxIdle / 1000, present_.size());
     }
+}
+
+void THostedRoom::Relay(const TChatLine& line)
+{
+    const TPresence* receiver = Find(line.Receiver);
+    if (line.Receiver != 0 && !receiver) {
+        DebugLog().info("room {}: line from {} to {} dropped, the receiver is not present", config_.Number,
+                        line.Sender, line.Receiver);
+        return;
+    }
+    auto fill = [&](auto& message) {
+        message.SetSender(static_cast<uint32_t>(line.Sender));
+        message.SetReceiver(static_cast<uint32_t>(line.Receiver));
+        message.SetSendTime(line.SendTime);
+        message.SetPrivate(line.Whisper);
+        message.SetAutoReply(line.AutoReply);
+        message.SetFontName(line.FontName);
+        message.SetFontSize(line.FontSize);
+        message.SetFontColor(line.FontColor);
+        message.SetFontStyle(line.FontStyle);
+    };
+    if (line.Whisper && receiver) {
+        TPrivateChat whispered = TPrivateChat::FromGbk(line.Text);
+        fill(whispered);
+        server_.Send(receiver->Address, receiver->Port, whispered);
+    } else {
+        TPublicChat spoken = TPublicChat::FromGbk(line.Text);
+        fill(spoken);
+        spoken.SetPrivate(false);
+        SendToOthers(line.Sender, spoken);
+    }
+    DebugLog().debug("room {}: line from {} to {}{}, {} bytes", config_.Number, line.Sender, line.Receiver,
+                     line.Whisper && receiver ? " whispered" : "", line.Text.size());
+}
+
+int32_t THostedRoom::FunWord(int32_t sender, int32_t receiver, int32_t number)
+{
+    if (receiver == sender)
+        return kFunWordToSelf;
+    if (receiver != 0 && !Find(receiver))
+        return kFunWordReceiverAbsent;
+    // The send time stays empty: each receiver writes its own clock there.
+    TFunWordNotice notice;
+    notice.SetSender(static_cast<uint32_t>(sender));
+    notice.SetReceiver(static_cast<uint32_t>(receiver));
+    notice.SetFunWordNumber(number);
+    SendToAll(notice);
+    return kFunWordSent;
+}
+
+void THostedRoom::ThrowDice(int32_t thrower)
+{
+    std::uniform_int_distribution<int32_t> die(1, 6);
+    TDiceResult dice;
+    dice.SetUserNumber(static_cast<uint32_t>(thrower));
+    dice.SetFirstDie(die(random_));
+    dice.SetSecondDie(die(random_));
+    SendToAll(dice);
+    DebugLog().debug("room {}: {} throws {} and {}", config_.Number, thrower, dice.FirstDie(), dice.SecondDie());
+}
+
+void THostedRoom::Announce(const std::string& text)
+{
+    SendToAll(TAnnouncement(GbkToUtf8(Utf8ToGbkLimited(text, kMaxAnnouncement))));
+}
+
+void THostedRoom::SendToAll(const TMessage& message)
+{
+    for (const auto& [number, p] : present_)
+        server_.Send(p.Address, p.Port, message);
 }
 
 void THostedRoom::SendToOthers(int32_t except, const TMessage& message)

@@ -93,6 +93,7 @@ TRoomMember TRoomMember::Of(const TOnlineUser& user, const TRoomConfig& room)
         m.Role = roomrole::kOwner;
     else if (user.UserID != 0 && std::find(room.Admins.begin(), room.Admins.end(), user.UserID) != room.Admins.end())
         m.Role = roomrole::kAdmin;
+    m.Muted = user.UserID != 0 && std::find(room.Muted.begin(), room.Muted.end(), user.UserID) != room.Muted.end();
     return m;
 }
 
@@ -110,6 +111,7 @@ TRoomUser TRoomMember::RoomUser() const
     u.SetRoomRole(Role);
     u.SetRoleData(RoleDataOf(Role));
     u.SetHidden(Hidden);
+    u.SetMuted(Muted);
     return u;
 }
 
@@ -126,6 +128,7 @@ TLocalUserInfo TRoomMember::LocalUserInfo() const
     info.SetRoomRole(Role);
     info.SetRoleData(RoleDataOf(Role));
     info.SetRoleRights(RoleRights(Role));
+    info.SetMuted(Muted);
     return info;
 }
 

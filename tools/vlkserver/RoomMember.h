@@ -1,6 +1,7 @@
 #pragma once
 // A user as a room sees them: the number they go by there, how the user lists draw them, and what
-// the room's configuration makes of them (its owner, one of its admins or nobody in particular).
+// the room's configuration makes of them (its owner, one of its admins or nobody in particular,
+// muted or not).
 // The room-information answer, the user list and the entered notice carry records built from it.
 #include "OnlineUsers.h"
 #include "ServerConfig.h"
@@ -31,6 +32,7 @@ struct TRoomMember {
     int32_t Coins = 0;
     int32_t Points = 0;
     uint8_t Role = roomrole::kNone;
+    bool Muted = false;   // in this room: the records say so and the room drops the member's lines
 
     static TRoomMember Of(const TOnlineUser& user, const TRoomConfig& room);
 

@@ -45,6 +45,19 @@ TRoomInfo MakeRoomInfo(const TRoomConfig& room, uint32_t serverAddress)
     return info;
 }
 
+// The chat refusal reasons.
+constexpr int32_t kPublicRefused = 1, kWhisperRefused = 2;
+
+// Whether the room's chat permissions let the member say the line; a room role may say anything.
+bool MaySay(const TRoomMember& member, const TRoomConfig& room, bool whisper)
+{
+    if (member.Role != roomrole::kNone)
+        return true;
+    // Bits 0 and 1 for members, 2 and 3 for guests; the second of each pair for whispers.
+    const int bit = (member.Level == kGuestLevel ? 2 : 0) + (whisper ? 1 : 0);
+    return (room.ChatPermissions >> bit) & 1;
+}
+
 } // namespace
 
 TRoomServer::TRoomServer(const TServerConfig& config, int32_t line, const TOnlineUsers& online,
@@ -59,7 +72,7 @@ TRoomServer::TRoomServer(const TServerConfig& config, int32_t line, const TOnlin
     sweepTimer_.OnTimer = [this](TTimer&) { Sweep(); };
     for (const TRoomConfig& room : config_.Rooms)
         if (room.Line == line_)
-            rooms_.try_emplace(room.Number, room, server_);
+            rooms_.try_emplace(room.Number, room, server_, random_);
 }
 
 void TRoomServer::Start()
@@ -96,6 +109,15 @@ void TRoomServer::Handle(const std::vector<uint8_t>& message, uint32_t address, 
             break;
         case TLeaveRoom::kCode:
             parsed = ParseAndRun<TLeaveRoom>(message, [&](const TLeaveRoom& m) { OnLeave(m, address, port); });
+            break;
+        case TChat::kCode:
+            parsed = ParseAndRun<TChat>(message, [&](const TChat& m) { OnChat(m, address, port); });
+            break;
+        case TFunWord::kCode:
+            parsed = ParseAndRun<TFunWord>(message, [&](const TFunWord& m) { OnFunWord(m, address, port); });
+            break;
+        case TDice::kCode:
+            parsed = ParseAndRun<TDice>(message, [&](const TDice& m) { OnDice(m, address, port); });
             break;
         default:
             DebugLog().debug("line {}: ignored command {} from {}", line_, code, Peer(address, port));
@@ -182,6 +204,61 @@ void TRoomServer::OnLeave(const TLeaveRoom& m, uint32_t address, uint16_t port)
         Room(m.RoomNumber())->Leave(m.UserNumber());
 }
 
+void TRoomServer::OnChat(const TChat& m, uint32_t address, uint16_t port)
+{
+    TPresence* presence = Sender(m, address, port);
+    if (!presence)
+        return;
+    const TRoomMember& sender = presence->Member;
+    THostedRoom& room = *Room(m.RoomNumber());
+    if (m.TextLength() > TChat::kMaxText) {
+        DebugLog().debug("room {}: line from {} dropped, {} bytes of text", room.Config().Number, sender.Number,
+                         m.TextLength());
+        return;
+    }
+    // The client refuses a muted member's line itself; this holds against a client that does not.
+    if (sender.Muted) {
+        DebugLog().info("room {}: line from {} dropped, muted", room.Config().Number, sender.Number);
+        return;
+    }
+    const bool whisper = m.Private() && m.Receiver() != 0;
+    if (!MaySay(sender, room.Config(), whisper)) {
+        TChatRefused refused;
+        refused.SetReason(whisper ? kWhisperRefused : kPublicRefused);
+        server_.Send(address, port, refused);
+        DebugLog().info("room {}: {} line from {} refused by the room's chat permissions", room.Config().Number,
+                        whisper ? "whispered" : "public", sender.Number);
+        return;
+    }
+    room.Relay({sender.Number, static_cast<int32_t>(m.Receiver()), m.SendTime(), whisper, m.AutoReply(), m.FontName(),
+                m.FontSize(), m.FontColor(), m.FontStyle(), m.GbkBytes()});
+}
+
+void TRoomServer::OnFunWord(const TFunWord& m, uint32_t address, uint16_t port)
+{
+    TPresence* presence = Sender(m, address, port);
+    if (!presence)
+        return;
+    TFunWordResult result;
+    result.SetResult(Room(m.RoomNumber())->FunWord(presence->Member.Number, static_cast<int32_t>(m.Receiver()),
+                                                   static_cast<int32_t>(m.FunWordNumber())));
+    // The client's time-out tracker knows its pending request by the receiver.
+    result.SetRequestTag(m.Receiver());
+    server_.Send(address, port, result);
+}
+
+void TRoomServer::OnDice(const TDice& m, uint32_t address, uint16_t port)
+{
+    if (TPresence* presence = UntaggedSender(m, address, port))
+        Room(m.RoomNumber())->ThrowDice(presence->Member.Number);
+}
+
+void TRoomServer::Announce(const std::string& text)
+{
+    for (auto& [number, room] : rooms_)
+        room.Announce(text);
+}
+
 void TRoomServer::Sweep()
 {
     const uint32_t now = GetTickCount();
@@ -199,7 +276,17 @@ THostedRoom* TRoomServer::Room(int32_t number)
 TPresence* TRoomServer::Sender(const TRoomRequest& m, uint32_t address, uint16_t port)
 {
     THostedRoom* room = Room(m.RoomNumber());
-    TPresence* presence = room ? room->Authenticate(m, address, port) : nullptr;
+    return Found(room ? room->Authenticate(m, address, port) : nullptr, m, address, port);
+}
+
+TPresence* TRoomServer::UntaggedSender(const TRoomShortRequest& m, uint32_t address, uint16_t port)
+{
+    THostedRoom* room = Room(m.RoomNumber());
+    return Found(room ? room->AuthenticateUntagged(m, address, port) : nullptr, m, address, port);
+}
+
+TPresence* TRoomServer::Found(TPresence* presence, const TRoomShortRequest& m, uint32_t address, uint16_t port) const
+{
     if (!presence)
         DebugLog().debug("line {}: command {} from {} names no presence ({} in room {})", line_, m.Code(),
                          Peer(address, port), m.UserNumber(), m.RoomNumber());

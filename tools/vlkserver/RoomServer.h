@@ -3,7 +3,8 @@
 // answers the second step of entering a room (the member's and the room's records, after checking
 // the room, its password and the hall session) and admits the member for a short while; the room
 // window then enters with that admission and keeps its presence with keep-alives until it leaves
-// or falls silent.
+// or falls silent. Meanwhile it chats, sends fun words and throws the dice, under the room's
+// rules: muted members and the chat permissions of their level.
 #include "HostedRoom.h"
 #include "OnlineUsers.h"
 #include "RoomMember.h"
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -52,6 +54,8 @@ public:
     void Handle(const std::vector<uint8_t>& message, uint32_t address, uint16_t port);
     // Drops the users whose keep-alives stopped and forgets stale admissions (the sweep timer's work).
     void Sweep();
+    // A system announcement to everybody in every room of the line.
+    void Announce(const std::string& text);
 
     uint16_t Port() const { return RoomLinePort(line_); }
     TSignalServer& Server() { return server_; }
@@ -69,9 +73,15 @@ private:
     void OnEnter(const TEnterRoom& m, uint32_t address, uint16_t port);
     void OnKeepAlive(const TKeepAlive& m, uint32_t address, uint16_t port);
     void OnLeave(const TLeaveRoom& m, uint32_t address, uint16_t port);
+    void OnChat(const TChat& m, uint32_t address, uint16_t port);
+    void OnFunWord(const TFunWord& m, uint32_t address, uint16_t port);
+    void OnDice(const TDice& m, uint32_t address, uint16_t port);
     THostedRoom* Room(int32_t number);
     // The presence that sent a request with the room header; nothing (and a debug line) otherwise.
     TPresence* Sender(const TRoomRequest& m, uint32_t address, uint16_t port);
+    // The same for a request with H0 alone, which has no tag to check.
+    TPresence* UntaggedSender(const TRoomShortRequest& m, uint32_t address, uint16_t port);
+    TPresence* Found(TPresence* presence, const TRoomShortRequest& m, uint32_t address, uint16_t port) const;
     void Admit(const TRoomMember& member, int32_t room);
     TConnectionTag NewTag();
 

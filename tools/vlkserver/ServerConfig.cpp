@@ -28,7 +28,11 @@ constexpr size_t kTextStyleBytes = 100, kLinkCaptionBytes = 12, kUrlBytes = 100;
 constexpr size_t kChatFilterBytes = 60000;
 constexpr size_t kMaxStars = 1000;
 constexpr size_t kMaxLinks = 4;
-constexpr size_t kMaxAdmins = 100;
+constexpr size_t kMaxAdmins = 100, kMaxMuted = 100;
+// A chat line's text and an announcement, as the room server relays them.
+constexpr size_t kChatTextBytes = 1000, kFontNameBytes = 15;
+constexpr size_t kMaxScriptLines = 1000;
+constexpr int32_t kFirstFunWord = 4001, kLastFunWord = 4024;
 constexpr int kMaxPublicMics = 16;   // two bits each in the room's 32-bit mic flags
 constexpr int32_t kGiftIntervals[] = {200, 125, 100, 70, 50, 30};
 constexpr int64_t kMaxI32 = std::numeric_limits<int32_t>::max();
@@ -154,6 +158,91 @@ TAccount ReadAccount(const json& value, const std::string& path)
     return a;
 }
 
+// A list of member numbers (the account check comes once every account is known).
+std::vector<int32_t> ReadNumbers(TObjectReader& r, const char* key, size_t maxItems)
+{
+    std::vector<int32_t> numbers;
+    if (const json* list = r.Array(key, false, maxItems)) {
+        for (size_t i = 0; i < list->size(); ++i) {
+            const json& number = (*list)[i];
+            if (!number.is_number_integer() || number.get<int64_t>() < 1 || number.get<int64_t>() > TAccount::kMaxNumber)
+                Fail(Item(r.Field(key), i), "expected a member number");
+            numbers.push_back(number.get<int32_t>());
+        }
+    }
+    return numbers;
+}
+
+void ReadFont(const json& value, const std::string& path, TScriptLine& line)
+{
+    TObjectReader r(value, path);
+    line.FontName = r.Text("name", line.FontName, kFontNameBytes);
+    line.FontSize = static_cast<uint32_t>(r.Int("size", line.FontSize, 6, 72));
+    line.FontColor = static_cast<uint32_t>(r.Int("color", line.FontColor, 0, 0xFFFFFF));
+    line.FontStyle = static_cast<uint8_t>(r.Int("style", line.FontStyle, 0, 15));
+    r.Finish();
+}
+
+TScriptLine ReadScriptLine(const json& value, const std::string& path)
+{
+    TObjectReader r(value, path);
+    TScriptLine line;
+    line.AfterMs = static_cast<uint32_t>(r.Int("afterMs", std::nullopt, 1, TScriptLine::kMaxDelay));
+    // What the line does is told by the one field of its kind it holds.
+    const char* kinds[] = {"text", "funWord", "dice", "announce"};
+    const auto given = std::count_if(std::begin(kinds), std::end(kinds),
+                                     [&](const char* k) { return value.contains(k) && !value[k].is_null(); });
+    if (given != 1)
+        Fail(path, "expected exactly one of text, funWord, dice and announce");
+    if (r.Get("announce", false)) {
+        line.Kind = TScriptLine::TKind::Announce;
+        line.Text = r.Text("announce", std::nullopt, kChatTextBytes);
+        if (line.Text.empty())
+            Fail(r.Field("announce"), "must not be empty");
+        r.Finish();
+        return line;
+    }
+    line.From = static_cast<int32_t>(r.Int("from", std::nullopt, 1, TAccount::kMaxNumber));
+    if (r.Get("text", false)) {
+        line.Kind = TScriptLine::TKind::Chat;
+        line.To = static_cast<int32_t>(r.Int("to", 0, 0, TAccount::kMaxNumber));
+        line.Whisper = r.Bool("whisper", false);
+        if (line.Whisper && line.To == 0)
+            Fail(r.Field("to"), "a whispered line needs a receiver");
+        line.Text = r.Text("text", std::nullopt, kChatTextBytes);
+        if (line.Text.empty())
+            Fail(r.Field("text"), "must not be empty");
+        if (const json* font = r.Get("font", false))
+            ReadFont(*font, r.Field("font"), line);
+    } else if (r.Get("funWord", false)) {
+        line.Kind = TScriptLine::TKind::FunWord;
+        line.To = static_cast<int32_t>(r.Int("to", 0, 0, TAccount::kMaxNumber));
+        line.FunWord = static_cast<int32_t>(r.Int("funWord", std::nullopt, kFirstFunWord, kLastFunWord));
+        if (line.To == line.From)
+            Fail(r.Field("to"), "a fun word goes to someone else");
+    } else {
+        line.Kind = TScriptLine::TKind::Dice;
+        if (!r.Bool("dice", false))
+            Fail(r.Field("dice"), "expected true");
+    }
+    r.Finish();
+    return line;
+}
+
+TScriptConfig ReadScript(const json& value, const std::string& path)
+{
+    TObjectReader r(value, path);
+    TScriptConfig script;
+    script.StartWhen = static_cast<int32_t>(r.Int("startWhen", std::nullopt, 1, TAccount::kMaxNumber));
+    const json* lines = r.Array("lines", true, kMaxScriptLines);
+    if (lines->empty())
+        Fail(r.Field("lines"), "must not be empty");
+    for (size_t i = 0; i < lines->size(); ++i)
+        script.Lines.push_back(ReadScriptLine((*lines)[i], Item(r.Field("lines"), i)));
+    r.Finish();
+    return script;
+}
+
 TRoomConfig ReadRoom(const json& value, const std::string& path)
 {
     TObjectReader r(value, path);
@@ -187,14 +276,10 @@ TRoomConfig ReadRoom(const json& value, const std::string& path)
             link.Finish();
         }
     }
-    if (const json* admins = r.Array("admins", false, kMaxAdmins)) {
-        for (size_t i = 0; i < admins->size(); ++i) {
-            const json& number = (*admins)[i];
-            if (!number.is_number_integer() || number.get<int64_t>() < 1 || number.get<int64_t>() > TAccount::kMaxNumber)
-                Fail(Item(r.Field("admins"), i), "expected a member number");
-            room.Admins.push_back(number.get<int32_t>());
-        }
-    }
+    room.Admins = ReadNumbers(r, "admins", kMaxAdmins);
+    room.Muted = ReadNumbers(r, "muted", kMaxMuted);
+    if (const json* script = r.Get("script", false))
+        room.Script = ReadScript(*script, r.Field("script"));
     r.Finish();
     return room;
 }
@@ -240,6 +325,34 @@ void CheckMember(const TServerConfig& config, int32_t number, const std::string&
                                    [&](const TAccount& a) { return a.Number == number; });
     if (!known)
         Fail(field, "no account " + std::to_string(number));
+}
+
+// Every number names an account, once.
+void CheckMembers(const TServerConfig& config, const std::vector<int32_t>& numbers, const std::string& field)
+{
+    std::set<int32_t> seen;
+    for (size_t k = 0; k < numbers.size(); ++k) {
+        CheckMember(config, numbers[k], Item(field, k));
+        if (!seen.insert(numbers[k]).second)
+            Fail(Item(field, k), std::to_string(numbers[k]) + " is listed twice");
+    }
+}
+
+void CheckScript(const TServerConfig& config, const TRoomConfig& room, const std::string& field)
+{
+    if (room.Script.Lines.empty())
+        return;
+    CheckMember(config, room.Script.StartWhen, field + ".startWhen");
+    for (size_t k = 0; k < room.Script.Lines.size(); ++k) {
+        const TScriptLine& line = room.Script.Lines[k];
+        const std::string path = Item(field + ".lines", k);
+        CheckMember(config, line.From, path + ".from");
+        CheckMember(config, line.To, path + ".to");
+        // The room drops what a muted member says; a script would contradict the flag its clients show.
+        if (line.Kind == TScriptLine::TKind::Chat
+            && std::find(room.Muted.begin(), room.Muted.end(), line.From) != room.Muted.end())
+            Fail(path + ".from", std::to_string(line.From) + " is muted in this room");
+    }
 }
 
 } // namespace
@@ -302,16 +415,14 @@ TServerConfig ParseServerConfig(std::string_view text)
         if (!roomNumbers.insert(config.Rooms.back().Number).second)
             Fail(Item("rooms", i) + ".number", "room " + std::to_string(config.Rooms.back().Number) + " is listed twice");
         const TRoomConfig& room = config.Rooms.back();
-        CheckMember(config, room.Owner, Item("rooms", i) + ".owner");
-        std::set<int32_t> admins;
-        for (size_t k = 0; k < room.Admins.size(); ++k) {
-            const std::string field = Item(Item("rooms", i) + ".admins", k);
-            CheckMember(config, room.Admins[k], field);
+        const std::string path = Item("rooms", i);
+        CheckMember(config, room.Owner, path + ".owner");
+        CheckMembers(config, room.Admins, path + ".admins");
+        for (size_t k = 0; k < room.Admins.size(); ++k)
             if (room.Admins[k] == room.Owner)
-                Fail(field, "the owner is not an admin as well");
-            if (!admins.insert(room.Admins[k]).second)
-                Fail(field, std::to_string(room.Admins[k]) + " is listed twice");
-        }
+                Fail(Item(path + ".admins", k), "the owner is not an admin as well");
+        CheckMembers(config, room.Muted, path + ".muted");
+        CheckScript(config, room, path + ".script");
     }
     config.WeekStars = ReadStars(r, "weekStars");
     config.MonthStars = ReadStars(r, "monthStars");

@@ -38,6 +38,30 @@ struct TRoomLink {
     std::string Url;
 };
 
+// One line of a room's script, played as if its speaker had sent it.
+struct TScriptLine {
+    enum class TKind { Chat, FunWord, Dice, Announce };
+    static constexpr uint32_t kMaxDelay = 3600000;
+
+    TKind Kind = TKind::Chat;
+    uint32_t AfterMs = 0;   // after the previous line, or after the start for the first
+    int32_t From = 0;       // the speaker: chat, fun word, dice
+    int32_t To = 0;         // the receiver of a chat line or fun word; 0: everybody
+    bool Whisper = false;
+    std::string Text;       // the chat line or the announcement
+    std::string FontName = "宋体";
+    uint32_t FontSize = 10;
+    uint32_t FontColor = 0;   // Windows colour value 0x00BBGGRR
+    uint8_t FontStyle = 0;    // bits: 1 bold, 2 italic, 4 underline, 8 strike-out
+    int32_t FunWord = 0;
+};
+
+// A conversation the room plays each time StartWhen enters it; no lines: none.
+struct TScriptConfig {
+    int32_t StartWhen = 0;
+    std::vector<TScriptLine> Lines;
+};
+
 struct TRoomConfig {
     int32_t Number = 0;
     std::string Name;
@@ -58,6 +82,8 @@ struct TRoomConfig {
     std::string TextStyle;
     std::vector<TRoomLink> Links;
     std::vector<int32_t> Admins;   // member numbers; the owner is not among them
+    std::vector<int32_t> Muted;    // member numbers whose chat lines the room drops
+    TScriptConfig Script;
 };
 
 struct TServerConfig {

@@ -1,7 +1,9 @@
 // vlkserver: the loopback community server. It serves the hall, the room servers of the three
-// lines and the hall web page until SIGINT or SIGTERM; on request it only prints the two
-// enciphered log-in arguments with which a launcher starts vlkchat for a member.
+// lines and the hall web page until SIGINT or SIGTERM, taking commands on its standard input; on
+// request it only prints the two enciphered log-in arguments with which a launcher starts vlkchat
+// for a member.
 #include "AccountBook.h"
+#include "Console.h"
 #include "HallPage.h"
 #include "HallServer.h"
 #include "OnlineUsers.h"
@@ -19,9 +21,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,7 +52,8 @@ int PrintLoginArguments(const std::vector<std::string>& loginArgs)
     return 0;
 }
 
-int Serve(const vlk::server::TServerConfig& config)
+// readCommands: standard input is open, so the commands are read from it.
+int Serve(const vlk::server::TServerConfig& config, bool readCommands)
 {
     using namespace vlk::server;
     vlk::PollLoop loop;
@@ -67,6 +74,14 @@ int Serve(const vlk::server::TServerConfig& config)
         vlk::DebugLog().error("cannot start: {}", e.what());
         return 1;
     }
+
+    TConsole console(std::cout, std::cerr);
+    console.OnAnnounce = [&](const std::string& text) {
+        for (auto& server : lines)
+            server->Announce(text);
+    };
+    if (readCommands)
+        console.Watch(loop, STDIN_FILENO);
 
     gLoop = &loop;
     struct sigaction action {};
@@ -92,6 +107,9 @@ int Serve(const vlk::server::TServerConfig& config)
 
 int main(int argc, char* argv[])
 {
+    // Asked before anything opens a descriptor: a closed standard input would hand its number to
+    // the next socket or pipe, which must not be taken for commands.
+    const bool haveStdin = fcntl(STDIN_FILENO, F_GETFD) != -1;
     CLI::App app{"vlkserver: loopback community server for vlkchat"};
     std::string configPath;
     app.add_option("--config", configPath, "server configuration (JSON)");
@@ -129,5 +147,5 @@ int main(int argc, char* argv[])
         return 2;
     }
     config.PageLinks = pageLinks;
-    return Serve(config);
+    return Serve(config, haveStdin);
 }

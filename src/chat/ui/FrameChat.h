@@ -47,6 +47,8 @@ public:
     std::function<void(const std::string& text)> OnSendText;
 
     void SetUserID(int32_t user);
+    // The local member's level: guests (16) keep their font in folder "0".
+    void SetUserLevel(uint8_t level);
     void SetRoomID(int32_t room);
     // Selects the user in the target list, adding it when it is not listed yet.
     void SelectTarget(int32_t user, const std::string& nick);
@@ -69,6 +71,31 @@ public:
     void AddQueenInRoom(int32_t number, const std::string& nick, const std::string& picture);
     // A loudspeaker-style announcement (game wins) on the public screen.
     void AddLabaText(const std::string& html);
+    // Mic changes: private mic states on the private screen, the others on the public one.
+    void AddMicState(const TChatUser& actor, const TChatUser& target, int32_t newState, int32_t oldState);
+    // Gift lines; here screen 0 is the public screen and 1 the private one. The gift is the
+    // catalogue's record as the lines show it. Hidden by "屏蔽送礼消息" unless the member receives it
+    // (the gift list always).
+    void AddGiftList(int screen, const TGiftParties& parties, int32_t count, const TGiftText& gift,
+                     int32_t pictureCount, int32_t total);
+    void AddGiftTimed(int screen, const TGiftParties& parties, int32_t count, const TGiftText& gift, double time);
+    void AddGiftPicture(int screen, const TGiftParties& parties, int32_t count, const TGiftText& gift, double time);
+    void AddGiftRoom(int screen, const TGiftParties& parties, int32_t count, const TGiftText& gift, double time,
+                     int32_t room);
+    void AddFireworks(int screen, const TChatUser& sender, bool anonymous, int32_t count, const TGiftText& gift,
+                      int32_t bonus);
+    // A lucky gift: on the private screen when the member won, else on the public one.
+    void AddLuck(const TChatUser& winner, const std::string& winnerPicture, bool anonymous,
+                 const std::string& giftName, int32_t multiple, int32_t coins);
+    void AddSealAdd(const std::string& actorNick, double time, const std::string& sealPicture,
+                    const std::string& targetNick, bool isPrivate);
+    void AddSealDel(bool expired, const std::string& actorNick, double time, const std::string& sealPicture,
+                    const std::string& targetNick, bool isPrivate);
+    // The castle lines, on the private screen; the castle is the site's name.
+    void AddAtfd(const TChatUser& attacker, const TChatUser& receiver, int32_t troops, double time);
+    void AddAtfdDefense(const TChatUser& first, const TChatUser& second, int32_t troopsSent, int32_t totalTroops,
+                        double time);
+    void AddAtfdTimeOut();
 
     bool GiftSoundAllowed() const;
     bool FlashAllowed() const;
@@ -79,8 +106,41 @@ public:
     TvlkWebEdit* Editor() const { return editor_; }
     void SetFocus();
 
+    // The tool bar's and the menus' actions, as the buttons and items trigger them.
+    void btnSendClick();
+    void btnFontClick();
+    void btnEmotionClick();
+    void btnClearClick();
+    void SendFunWord(int index);
+    void SendFlower(int index);
+    void SendShortcut(int index);
+    void miSetShortcutClick();
+    void miAutoReplySetClick();
+    // The chat target: 0 for "大家", else the selected user's number.
+    int32_t Target() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     class TParts;
+    void FormCreate();
+    void CreateToolBar();
+    void CreateMenus();
+    void CreateFloatButtons();
+    void WireScreen(TvlkWebChat* screen);
+    TvlkWebChat* Screen(int screen) const;
+    // The gift lines' screen numbers: 0 public, 1 private; null when gift lines are hidden.
+    TvlkWebChat* GiftScreen(int screen, bool giftList, int32_t receiver) const;
+    void SendChat(const TChatFont& font, int32_t to, const std::string& html, bool autoReply);
+    void RebuildShortcutMenu();
+    void LoadFont();
+    void SaveFont();
+    void ShowFloatButtons(TvlkWebChat* screen);
+    void HideFloatButtonsUnlessHovered();
+    void cbtnScrollClick();
+    void ShowScrollState();
+
     std::unique_ptr<TParts> parts_;
     TvlkWebChat* pubScreen_ = nullptr;
     TvlkWebChat* priScreen_ = nullptr;

@@ -441,11 +441,12 @@ void TfrmRoomHall::OpenRoom(const std::string& localUserInfo, const std::string&
     sources.Levels = &typeCfg_;
     sources.WeekStars = &session_->WeekStars();
     sources.MonthStars = &session_->MonthStars();
-    auto* room = new TfrmChatMulti(cfg_, sources, content_);
+    auto* room = new TfrmChatMulti(cfg_, sources, catalogues_ ? &catalogues_->Emotions : nullptr, content_);
     room->OnExitRoom = [this](TfrmChatMulti* window, int32_t roomId, const QString& reason) {
         ExitRoom(window, roomId, reason);
     };
     room->OnAttention = [this](TfrmChatMulti* window) { Attention(window); };
+    room->OnClickRoomLink = [this](int32_t roomId) { session_->RequestRoom(roomId); };
     room->Session().SetCrown(session_->Crown());
     room->EnterRoom(localUserInfo, roomInfo);
     room->setGeometry(content_->rect());

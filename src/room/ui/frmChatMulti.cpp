@@ -1,6 +1,8 @@
 #include "room/ui/frmChatMulti.h"
 
 #include "base/DebugLog.h"
+#include "chat/ui/FrameChat.h"
+#include "hall/ui/frmShowMessage.h"
 #include "room/GiftMessagesOut.h"
 #include "room/MicMessagesOut.h"
 #include "room/ui/SubMenu.h"
@@ -15,7 +17,6 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace vlk {
@@ -23,8 +24,6 @@ namespace vlk {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-QString Escaped(const std::string& text) { return Q(text).toHtmlEscaped(); }
 
 // A strip of square pictures, cut left to right; with a mask, the colour of the top-left pixel
 // becomes transparent.
@@ -53,11 +52,14 @@ constexpr int kUsersWidth = 250;
 
 } // namespace
 
-TfrmChatMulti::TfrmChatMulti(const TvlkChatCFG& cfg, TUserManageSources sources, QWidget* parent)
+TfrmChatMulti::TfrmChatMulti(const TvlkChatCFG& cfg, TUserManageSources sources, const TEmotion* emotion,
+                             QWidget* parent)
     : QWidget(parent), cfg_(cfg)
 {
+    const TvlkTypeCFG* levels = sources.Levels;
     session_ = std::make_unique<TRoomSession>(cfg.AppPath, static_cast<uint32_t>(cfg.ClientID),
                                               static_cast<IRoomView&>(*this), std::move(sources));
+    frameChat = new TFrameChat(cfg, emotion, levels, this);
     FormCreate();
 }
 
@@ -88,10 +90,8 @@ void TfrmChatMulti::FormCreate()
     headerLayout->addWidget(lblRoomName);
     headerLayout->addWidget(lblRoomNotice);
 
-    txtRoomLines = new QTextBrowser(this);
-    txtRoomLines->setObjectName("txtRoomLines");
-    txtRoomLines->setOpenLinks(false);
-    txtRoomLines->setReadOnly(true);
+    frameChat->setObjectName("FrameChat1");
+    WireFrameChat();
 
     pnlUsers = new QWidget(this);
     pnlUsers->setObjectName("pnlUsers");
@@ -136,6 +136,30 @@ void TfrmChatMulti::FormCreate()
     ApplyLayout();
 }
 
+void TfrmChatMulti::WireFrameChat()
+{
+    frameChat->OnSendChat = [this](int32_t to, bool whisper, const std::string& html, const TChatFont& font,
+                                   bool autoReply) { session_->OnSendChat(to, whisper, html, font, autoReply); };
+    frameChat->OnSendFunWord = [this](int32_t to, int32_t number) { session_->OnSendFunWord(to, number); };
+    frameChat->OnGame = [this] { session_->OnGame(); };
+    frameChat->OnSelectUser = [this](int32_t number, const std::string& nick) {
+        // "大家" is no present user: it is only the chat target.
+        if (number == 0)
+            frameChat->SelectTarget(0, nick);
+        else
+            session_->Users().uvUserSelectUser(number);
+    };
+    frameChat->OnOperatePop = [this](int32_t number, QPoint screen) {
+        mnuUser->UserID = number;
+        mnuUser->popup(screen);
+    };
+    frameChat->OnClickRoomLink = [this](int32_t roomId) {
+        if (OnClickRoomLink)
+            OnClickRoomLink(roomId);
+    };
+    frameChat->OnGetUser = [this](int32_t number) { return session_->Users().PresentUser(number); };
+}
+
 TUserView* TfrmChatMulti::MakeUserView(const char* name, TUserListKind kind)
 {
     auto* view = new TUserView(pgcUser);
@@ -174,8 +198,8 @@ TUserView* TfrmChatMulti::UserView(TUserListKind kind) const
 void TfrmChatMulti::ApplyLayout()
 {
     // One layout keeps the lists at the right, the other at the left.
-    pnlBody->insertWidget(0, cfg_.RoomLayout ? static_cast<QWidget*>(txtRoomLines) : pnlUsers);
-    pnlBody->insertWidget(1, cfg_.RoomLayout ? static_cast<QWidget*>(pnlUsers) : txtRoomLines);
+    pnlBody->insertWidget(0, cfg_.RoomLayout ? static_cast<QWidget*>(frameChat) : pnlUsers);
+    pnlBody->insertWidget(1, cfg_.RoomLayout ? static_cast<QWidget*>(pnlUsers) : frameChat);
     const int rest = std::max(pnlBody->width() - kUsersWidth, kUsersWidth);
     pnlBody->setSizes(cfg_.RoomLayout ? QList<int>{rest, kUsersWidth} : QList<int>{kUsersWidth, rest});
     pnlBody->setStretchFactor(cfg_.RoomLayout ? 0 : 1, 1);
@@ -192,12 +216,10 @@ void TfrmChatMulti::EnterRoom(const std::string& localUserInfo, const std::strin
     setWindowTitle(QStringLiteral("(%1)%2").arg(room.RoomNumber()).arg(Q(user.Nickname())));
     lblRoomName->setText(QStringLiteral("%1（%2）").arg(Q(room.RoomName())).arg(room.RoomNumber()));
     lblRoomNotice->setText(Q(room.Notice()));
+    frameChat->SetUserID(user.UserNumber());
+    frameChat->SetUserLevel(user.Level());
+    frameChat->SetRoomID(room.RoomNumber());
     session_->EnterRoom(user, room);
-}
-
-void TfrmChatMulti::AddLine(const QString& html)
-{
-    txtRoomLines->append(html);
 }
 
 void TfrmChatMulti::ExitRoom(const std::string& reason)
@@ -208,44 +230,80 @@ void TfrmChatMulti::ExitRoom(const std::string& reason)
 
 void TfrmChatMulti::AddPrivateHTML(const std::string& html)
 {
-    AddLine(Q(html));
+    frameChat->AddPrivateHTML(html);
+}
+
+void TfrmChatMulti::AddChatPrivate(const TChatMessage& message)
+{
+    frameChat->AddChatPrivate(message);
+}
+
+void TfrmChatMulti::AddChatPublic(const TChatMessage& message)
+{
+    frameChat->AddChatPublic(message);
+}
+
+void TfrmChatMulti::AddFunWord(const TChatUser& sender, const TChatUser& receiver, int32_t number, bool isPrivate)
+{
+    frameChat->AddFunWord(sender, receiver, number, isPrivate);
+}
+
+void TfrmChatMulti::AddDice(const std::string& prefixHtml, int32_t first, int32_t second)
+{
+    frameChat->AddDice(prefixHtml, first, second);
+}
+
+void TfrmChatMulti::AddLabaText(const std::string& html)
+{
+    frameChat->AddLabaText(html);
+}
+
+void TfrmChatMulti::Attention()
+{
+    if (OnAttention)
+        OnAttention(this);
+}
+
+void TfrmChatMulti::ShowNotice(const std::string& caption, const std::string& text)
+{
+    TfrmShowMessage::Show(Q(caption), Q(text), {}, this);
 }
 
 void TfrmChatMulti::AddUserEnter(const TRoomUser& user)
 {
-    AddLine(QStringLiteral("<span style=\"color:#2f5a9c\">%1(%2) 进入房间</span>")
-                .arg(Escaped(user.Nickname()))
-                .arg(user.UserNumber()));
+    frameChat->AddUserEnter(user);
 }
 
 void TfrmChatMulti::AddWeekStar(const std::string& html)
 {
-    AddLine(Q(html));
+    frameChat->AddWeekStar(html);
 }
 
-void TfrmChatMulti::AddKingInRoom(int32_t number, const std::string& nickname, const std::string&)
+void TfrmChatMulti::AddKingInRoom(int32_t number, const std::string& nickname, const std::string& picture)
 {
-    AddLine(QStringLiteral("<span style=\"color:#b5651d\">国王 %1(%2) 驾到</span>").arg(Escaped(nickname)).arg(number));
+    frameChat->AddKingInRoom(number, nickname, picture);
 }
 
-void TfrmChatMulti::AddQueenInRoom(int32_t number, const std::string& nickname, const std::string&)
+void TfrmChatMulti::AddQueenInRoom(int32_t number, const std::string& nickname, const std::string& picture)
 {
-    AddLine(QStringLiteral("<span style=\"color:#b5651d\">王后 %1(%2) 驾到</span>").arg(Escaped(nickname)).arg(number));
+    frameChat->AddQueenInRoom(number, nickname, picture);
 }
 
 void TfrmChatMulti::AddUserLeft(int32_t number, const std::string& nickname)
 {
-    AddLine(QStringLiteral("<span style=\"color:#6b7685\">%1(%2) 离开房间</span>").arg(Escaped(nickname)).arg(number));
+    frameChat->AddUserLeft(number, nickname);
+    frameChat->RemoveTarget(number);
 }
 
-void TfrmChatMulti::AddSystem(int, int, const std::string& text)
+void TfrmChatMulti::AddSystem(int kind, int screen, const std::string& text)
 {
-    AddLine(QStringLiteral("<span style=\"color:#c0392b\">【系统】%1</span>").arg(Escaped(text)));
+    frameChat->AddSystem(kind, screen, text);
 }
 
-void TfrmChatMulti::SelectUser(int32_t number, const std::string&)
+void TfrmChatMulti::SelectUser(int32_t number, const std::string& nickname)
 {
     uvUser->SelectUserRow(number);
+    frameChat->SelectTarget(number, nickname);
 }
 
 void TfrmChatMulti::AskMicAddress(int32_t number)

@@ -1,7 +1,7 @@
 #pragma once
 // A room's window inside the hall: one per room tab. It owns the room session and shows the room's
-// name and notice, the room's lines and the three user lists ("朋友", "管理", "麦序") with their
-// search box and the user menu.
+// name and notice, the chat frame with its two screens and the editor, and the three user lists
+// ("朋友", "管理", "麦序") with their search box and the user menu.
 #include "room/RoomSession.h"
 
 #include <QWidget>
@@ -14,10 +14,11 @@ class QLabel;
 class QLineEdit;
 class QSplitter;
 class QTabWidget;
-class QTextBrowser;
 
 namespace vlk {
 
+class TEmotion;
+class TFrameChat;
 class TSubMenu;
 class TUserView;
 class TvlkChatCFG;
@@ -25,7 +26,9 @@ class TvlkChatCFG;
 class TfrmChatMulti : public QWidget, private IRoomView {
     Q_OBJECT
 public:
-    TfrmChatMulti(const TvlkChatCFG& cfg, TUserManageSources sources, QWidget* parent = nullptr);
+    // emotion: the emoticon catalogue (null: none); it outlives the window.
+    TfrmChatMulti(const TvlkChatCFG& cfg, TUserManageSources sources, const TEmotion* emotion,
+                  QWidget* parent = nullptr);
     ~TfrmChatMulti() override;
 
     // Takes the two records of the hall's handshake (raw bytes, as the hall received them) and enters.
@@ -37,15 +40,25 @@ public:
     int32_t RoomID() const { return session_->Room().RoomNumber(); }
     TRoomSession& Session() { return *session_; }
     TUserView* UserView(TUserListKind kind) const;
+    TFrameChat* FrameChat() const { return frameChat; }
 
     // Set by the hall.
     std::function<void(TfrmChatMulti* room, int32_t roomId, const QString& reason)> OnExitRoom;
     std::function<void(TfrmChatMulti* room)> OnAttention;
+    // A room link in the chat was clicked.
+    std::function<void(int32_t roomId)> OnClickRoomLink;
 
 private:
     // IRoomView
     void ExitRoom(const std::string& reason) override;
     void AddPrivateHTML(const std::string& html) override;
+    void AddChatPrivate(const TChatMessage& message) override;
+    void AddChatPublic(const TChatMessage& message) override;
+    void AddFunWord(const TChatUser& sender, const TChatUser& receiver, int32_t number, bool isPrivate) override;
+    void AddDice(const std::string& prefixHtml, int32_t first, int32_t second) override;
+    void AddLabaText(const std::string& html) override;
+    void Attention() override;
+    void ShowNotice(const std::string& caption, const std::string& text) override;
     void AddUserEnter(const TRoomUser& user) override;
     void AddWeekStar(const std::string& html) override;
     void AddKingInRoom(int32_t number, const std::string& nickname, const std::string& picture) override;
@@ -58,7 +71,7 @@ private:
 
     void FormCreate();
     TUserView* MakeUserView(const char* name, TUserListKind kind);
-    void AddLine(const QString& html);
+    void WireFrameChat();
 
     const TvlkChatCFG& cfg_;
     std::unique_ptr<TRoomSession> session_;
@@ -66,7 +79,7 @@ private:
     QLabel* lblRoomName;
     QLabel* lblRoomNotice;
     QSplitter* pnlBody;
-    QTextBrowser* txtRoomLines;
+    TFrameChat* frameChat;
     QWidget* pnlUsers;
     QLineEdit* bsEditSearch;
     QTabWidget* pgcUser;

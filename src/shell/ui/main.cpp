@@ -76,11 +76,20 @@ int main(int argc, char* argv[])
     vlk::DebugLog().info("logging in as {}", identity.UserID);
 
     vlk::TfrmRoomHall hall(cfg, dm, identity);
+    bool roomOpened = false;
     QObject::connect(&hall, &vlk::TfrmRoomHall::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (screenshot) {
-        // The hall with the first room it enters, or as it stands before a failed probe would restart.
-        QObject::connect(&hall, &vlk::TfrmRoomHall::roomOpened, screenshot.get(), [&] { screenshot->Of(&hall); });
-        QTimer::singleShot(kHallScreenshotMs, screenshot.get(), [&] { screenshot->Of(&hall); });
+        // The hall with the first room it enters (once the room has had VLKCHAT_SCREENSHOT_DELAY ms
+        // to fill), or as it stands before a failed probe would restart.
+        const int roomDelay = qEnvironmentVariableIntValue("VLKCHAT_SCREENSHOT_DELAY");
+        QObject::connect(&hall, &vlk::TfrmRoomHall::roomOpened, screenshot.get(), [&, roomDelay] {
+            roomOpened = true;
+            QTimer::singleShot(roomDelay, screenshot.get(), [&] { screenshot->Of(&hall); });
+        });
+        QTimer::singleShot(kHallScreenshotMs, screenshot.get(), [&] {
+            if (!roomOpened)
+                screenshot->Of(&hall);
+        });
     }
     hall.show();
     return app.exec();

@@ -1,0 +1,84 @@
+// A room window dispatches every message its server sends, whatever the bytes are: the handlers
+// look users up, sanitise other members' text and hand lines to the chat frame. None may read past
+// a message, crash or hand the frame markup that slipped through.
+//
+// Input: a run of messages, each a 16-bit little-endian length and that many bytes, dispatched in
+// order to one session whose room holds the local user and two others.
+#include "base/ManualClock.h"
+#include "net/support/MemoryUDP.h"
+#include "room/RoomSession.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vlk;
+
+// Checks what reaches the chat frame: the text of a line is our own markup only.
+void CheckLine(const std::string& html)
+{
+    for (const char* banned : {"<script", "<SCRIPT", "onerror", "javascript:", "<iframe"})
+        if (html.find(banned) != std::string::npos)
+            std::abort();
+}
+
+struct TNullRoomView : IRoomView {
+    void ExitRoom(const std::string&) override {}
+    void AddPrivateHTML(const std::string&) override {}
+    void AddChatPrivate(const TChatMessage& m) override { CheckLine(m.html); }
+    void AddChatPublic(const TChatMessage& m) override { CheckLine(m.html); }
+    void AddFunWord(const TChatUser&, const TChatUser&, int32_t, bool) override {}
+    void AddDice(const std::string& prefix, int32_t, int32_t) override { CheckLine(prefix); }
+    void AddLabaText(const std::string& html) override { CheckLine(html); }
+    void Attention() override {}
+    void ShowNotice(const std::string&, const std::string&) override {}
+    void AddUserEnter(const TRoomUser&) override {}
+    void AddWeekStar(const std::string&) override {}
+    void AddKingInRoom(int32_t, const std::string&, const std::string&) override {}
+    void AddQueenInRoom(int32_t, const std::string&, const std::string&) override {}
+    void AddUserLeft(int32_t, const std::string&) override {}
+    void AddSystem(int, int, const std::string&) override {}
+    void SelectUser(int32_t, const std::string&) override {}
+    void AskMicAddress(int32_t) override {}
+    void ClearSeal(int32_t, int32_t) override {}
+};
+
+TRoomUser User(int32_t number)
+{
+    TRoomUser user;
+    user.SetUserNumber(number);
+    user.SetNickname("user" + std::to_string(number));
+    return user;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ManualClock clock{1000};
+    ClockScope scope{clock};
+    TNullRoomView view;
+    TRoomSession session("/app/", 0, view, {}, std::make_unique<test::TMemoryUDP>());
+    TLocalUserInfo me;
+    me.SetUserNumber(10001);
+    me.SetLevel(15);
+    TRoomInfo room;
+    room.SetRoomNumber(501);
+    room.SetLine(1);
+    session.EnterRoom(me, room);
+    for (int32_t number : {10001, 20002, 20003})
+        session.Users().AddUser(User(number));
+
+    size_t at = 0;
+    while (at + 2 <= size) {
+        const size_t length = data[at] | static_cast<size_t>(data[at + 1]) << 8;
+        at += 2;
+        const size_t take = std::min(length, size - at);
+        session.DispatchCommand(std::vector<uint8_t>(data + at, data + at + take));
+        at += take;
+    }
+    return 0;
+}

@@ -1,0 +1,87 @@
+// The entered line: the template of the user's level or role, its tags in any case, the hidden
+// mark, the level picture when it exists, the welcome link, and nicks that try to be markup.
+#include "chat/UserEnter.h"
+
+#include "room/RoomUser.h"
+#include "shell/vlkTypeCFG.h"
+#include "support/TestDir.h"
+
+#include <gtest/gtest.h>
+
+namespace vlk {
+namespace {
+
+using test::TestDir;
+
+TRoomUser User(int32_t number, const std::string& nick)
+{
+    TRoomUser user;
+    user.SetUserNumber(number);
+    user.SetNickname(nick);
+    user.SetLevel(15);
+    user.SetLevelTitle("普通会员");
+    user.SetLevelPicture("普通会员");
+    user.SetRoleTitle("室主");
+    user.SetRolePicture("室主");
+    return user;
+}
+
+class UserEnterTest : public ::testing::Test {
+protected:
+    UserEnterTest()
+    {
+        dir.write("UserLevel.ini", "[UserInRoom]\n普通会员=[rolegif][Role] [USER] [STEALTH]进入房间！\n"
+                                   "室主=[ROLEGIF]室主 [USER] 回到了自己的房间！\n");
+        dir.write("Picture/Rate/普通会员.gif", "GIF89a");
+        levels = std::make_unique<TvlkTypeCFG>(dir.appPath());
+    }
+    std::string Rate(const char* name) const
+    {
+        return "<img src=\"" + dir.appPath() + "Picture/Rate/" + name + ".gif\">";
+    }
+
+    TestDir dir;
+    std::unique_ptr<TvlkTypeCFG> levels;
+};
+
+TEST_F(UserEnterTest, TemplateOfTheLevelOrRoleIsFilled)
+{
+    const std::string link = "<a href=\"link[UserInfo:10001]\">小明(10001)</a>";
+    TRoomUser member = User(10001, " 小明 ");
+    EXPECT_EQ(UserEnterText(member, levels.get(), dir.appPath(), true), Rate("普通会员") + "普通会员 " + link + " 进入房间！");
+    EXPECT_EQ(UserEnterText(member, levels.get(), dir.appPath(), false), "普通会员 " + link + " 进入房间！");
+
+    member.SetHidden(true);
+    EXPECT_EQ(UserEnterText(member, levels.get(), dir.appPath(), false), "普通会员 " + link + " 隐身进入房间！");
+
+    TRoomUser owner = User(10001, "小明");
+    owner.SetRoomRole(10);
+    EXPECT_EQ(UserEnterText(owner, levels.get(), dir.appPath(), true), "室主 " + link + " 回到了自己的房间！");
+    owner.SetLevel(2);  // levels 1 to 4 are announced by their level even with a role
+    EXPECT_EQ(UserEnterText(owner, levels.get(), dir.appPath(), false), "普通会员 " + link + " 进入房间！");
+
+    TRoomUser unknown = User(10001, "小明");
+    unknown.SetLevelPicture("无此级别");
+    unknown.SetLevelTitle("新人");
+    EXPECT_EQ(UserEnterText(unknown, nullptr, dir.appPath(), true), "新人 " + link + " 进入房间！");
+}
+
+TEST_F(UserEnterTest, WelcomeLinkFollowsAndTheWelcomeTextIsPlain)
+{
+    const TRoomUser member = User(10001, "小明");
+    const std::string message = UserEnterMessage(member, levels.get(), dir.appPath());
+    EXPECT_EQ(message.substr(message.find("&nbsp;")),
+              "&nbsp;<a href=\"link[Welcome:10001]\"><font color=\"#0000FF\">欢迎</font></a>");
+    EXPECT_EQ(WelcomeText(member, levels.get(), dir.appPath()), "普通会员 小明(10001) 进入房间！");
+}
+
+TEST_F(UserEnterTest, NicksAndTitlesStayText)
+{
+    TRoomUser user = User(10001, "<b>[USER]");
+    user.SetLevelTitle("[ROLE]<i>");
+    EXPECT_EQ(UserEnterText(user, levels.get(), dir.appPath(), false),
+              "[ROLE]&lt;i&gt; <a href=\"link[UserInfo:10001]\">&lt;b&gt;[USER](10001)</a> 进入房间！");
+}
+
+} // namespace
+} // namespace vlk

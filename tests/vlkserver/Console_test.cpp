@@ -1,0 +1,97 @@
+// vlkserver's standard input: commands line by line, complaints on the error stream, and the end of
+// the input, after which the server serves on without reading it.
+#include "Console.h"
+
+#include "base/PollLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace vlk;
+using namespace vlk::server;
+
+namespace {
+
+struct ConsoleTest : ::testing::Test {
+    std::ostringstream out, err;
+    TConsole console{out, err};
+    std::vector<std::string> announced;
+
+    ConsoleTest()
+    {
+        console.OnAnnounce = [this](const std::string& text) { announced.push_back(text); };
+    }
+};
+
+TEST_F(ConsoleTest, CommandsRunLineByLineAndMistakesAreToldOnTheErrorStream)
+{
+    const struct {
+        const char* name;
+        std::string input;
+        std::vector<std::string> announced;
+        const char* out;   // the start of what is printed
+        const char* err;
+    } cases[] = {
+        {"announcement", "announce  今晚 八点  \r\n", {"今晚 八点"}, "", ""},
+        {"help", "help\n", {}, "commands:\n  announce TEXT", ""},
+        {"blank lines", "\n  \t\n", {}, "", ""},
+        {"announcement without text", "announce \n", {}, "", "vlkserver: announce needs a text"},
+        {"text that is not UTF-8", "announce \xB9\xAB\xB8\xE6\n", {}, "", "vlkserver: announce: the text is not UTF-8"},
+        {"unknown command", "shout hello\n", {}, "", "vlkserver: unknown command \"shout\"; help lists the commands\n"},
+        {"several lines at once", "announce 一\nannounce 二\n", {"一", "二"}, "", ""},
+        {"a line too long, then a good one", "announce " + std::string(TConsole::kMaxLine, 'x') + "\nannounce 好\n",
+         {"好"}, "", "vlkserver: command line longer than 4096 bytes ignored\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        out.str("");
+        err.str("");
+        announced.clear();
+        console.Feed(c.input);
+        EXPECT_EQ(announced, c.announced);
+        EXPECT_EQ(out.str().rfind(c.out, 0), 0u) << out.str();
+        EXPECT_EQ(err.str().rfind(c.err, 0), 0u) << err.str();
+        EXPECT_EQ(err.str().empty(), std::string(c.err).empty()) << err.str();
+    }
+}
+
+TEST_F(ConsoleTest, ALineSplitAcrossReadsRunsOnceWholeAndTheLastRunsAtTheEnd)
+{
+    console.Feed("anno");
+    console.Feed("unce 分");
+    EXPECT_TRUE(announced.empty());
+    console.Feed("开\nannounce 末行");
+    EXPECT_EQ(announced, std::vector<std::string>{"分开"});
+    console.Finish();
+    EXPECT_EQ(announced, (std::vector<std::string>{"分开", "末行"}));
+}
+
+TEST_F(ConsoleTest, ReadingStopsAtTheEndOfTheInput)
+{
+    int first[2], second[2];
+    ASSERT_EQ(pipe(first), 0);
+    ASSERT_EQ(pipe(second), 0);
+    const std::string line = "announce 一\n";
+    ASSERT_EQ(write(first[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    close(first[1]);
+    PollLoop loop;
+    console.Watch(loop, first[0]);
+    loop.RunFor(50);
+    EXPECT_EQ(announced, std::vector<std::string>{"一"});
+
+    // Other input behind the same descriptor number: a console still watching it would read it.
+    ASSERT_EQ(dup2(second[0], first[0]), first[0]);
+    const std::string later = "announce 二\n";
+    ASSERT_EQ(write(second[1], later.data(), later.size()), static_cast<ssize_t>(later.size()));
+    loop.RunFor(50);
+    EXPECT_EQ(announced, std::vector<std::string>{"一"});
+    for (int fd : {first[0], second[0], second[1]})
+        close(fd);
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// The commands an operator types on vlkserver's standard input: a system announcement to every
+// room, and help. The input may end at any time (a closed terminal, /dev/null): the server goes on
+// serving without it.
+#include <cstddef>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace vlk {
+class PollLoop;
+}
+
+namespace vlk::server {
+
+class TConsole {
+public:
+    // A longer line is refused whole rather than kept growing.
+    static constexpr size_t kMaxLine = 4096;
+
+    // Answers go to out, complaints about a command to err.
+    TConsole(std::ostream& out, std::ostream& err);
+
+    // The text of an announcement, for every room.
+    std::function<void(const std::string& text)> OnAnnounce;
+
+    // Reads fd on the loop whenever it is readable, and stops watching it at its end.
+    void Watch(PollLoop& loop, int fd);
+    // Input as it was read; each complete line runs.
+    void Feed(std::string_view bytes);
+    // The input has ended: a last line without its line end runs too.
+    void Finish();
+
+private:
+    void Run(std::string_view line);
+
+    std::ostream& out_;
+    std::ostream& err_;
+    std::string pending_;     // the line read so far
+    bool skipping_ = false;   // the rest of a line that was too long
+};
+
+} // namespace vlk::server
