@@ -96,6 +96,32 @@ QImage DrawCrownHead(const QColor& a, const QColor& b)
     return img;
 }
 
+// The crown before the King's and Queen's entered lines: gold, with a jewel in the seat's colour.
+QImage DrawCrown(const QColor& jewel)
+{
+    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath crown;
+    crown.moveTo(2.5, 12.5);
+    crown.lineTo(1.5, 4.5);
+    crown.lineTo(5.5, 8);
+    crown.lineTo(8, 2.5);
+    crown.lineTo(10.5, 8);
+    crown.lineTo(14.5, 4.5);
+    crown.lineTo(13.5, 12.5);
+    crown.closeSubpath();
+    p.setPen(QPen(QColor(0xb0, 0x80, 0x10), 0.9));
+    p.setBrush(QColor(0xff, 0xd7, 0x4a));
+    p.drawPath(crown);
+    p.drawRect(QRectF(2.5, 12.5, 11, 2));
+    p.setPen(Qt::NoPen);
+    p.setBrush(jewel);
+    p.drawEllipse(QPointF(8, 10), 1.6, 1.6);
+    return img;
+}
+
 QImage DrawMark(bool muted)
 {
     QImage img(10, 10, QImage::Format_RGB32);
@@ -141,6 +167,8 @@ bool DrawUserPictures(const QString& out)
     bool ok = SaveAs(DrawMicStrip(), out, "Picture/User/MicType.bmp", "BMP");
     ok &= SaveAs(DrawCrownHead(QColor(0x3a, 0x56, 0x87), QColor(0x24, 0x3a, 0x60)), out, "Picture/User/H_King.bmp", "BMP");
     ok &= SaveAs(DrawCrownHead(QColor(0xd0, 0x5a, 0x8c), QColor(0x9c, 0x2f, 0x5e)), out, "Picture/User/H_Queen.bmp", "BMP");
+    ok &= SaveGif(DrawCrown(QColor(0x2b, 0x5c, 0xc8)), out, "Picture/User/King.gif");
+    ok &= SaveGif(DrawCrown(QColor(0xd0, 0x3a, 0x7c)), out, "Picture/User/Queen.gif");
     ok &= SaveAs(DrawMark(false), out, "Picture/User/Stealth.bmp", "BMP");
     ok &= SaveAs(DrawMark(true), out, "Picture/User/Banned.bmp", "BMP");
     const struct {
