@@ -1,15 +1,12 @@
 #include "net/Encrypt.h"
 
+#include "base/LittleEndian.h"
+
 namespace vlk {
 namespace {
 
 constexpr uint32_t kDelta = 0x9E3779B9;
 constexpr int kCycles = 32;
-
-uint32_t LoadLe(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 void StoreLe(uint8_t* p, uint32_t v)
 {
@@ -21,8 +18,8 @@ void StoreLe(uint8_t* p, uint32_t v)
 
 void EncipherBlock(uint8_t* block, const std::array<uint32_t, 4>& k)
 {
-    uint32_t v0 = LoadLe(block);
-    uint32_t v1 = LoadLe(block + 4);
+    uint32_t v0 = LoadU32Le(block);
+    uint32_t v1 = LoadU32Le(block + 4);
     uint32_t sum = 0;
     for (int i = 0; i < kCycles; ++i) {
         sum += kDelta;
@@ -35,8 +32,8 @@ void EncipherBlock(uint8_t* block, const std::array<uint32_t, 4>& k)
 
 void DecipherBlock(uint8_t* block, const std::array<uint32_t, 4>& k)
 {
-    uint32_t v0 = LoadLe(block);
-    uint32_t v1 = LoadLe(block + 4);
+    uint32_t v0 = LoadU32Le(block);
+    uint32_t v1 = LoadU32Le(block + 4);
     uint32_t sum = kDelta * kCycles;
     for (int i = 0; i < kCycles; ++i) {
         v1 -= ((v0 << 4) + k[2]) ^ (v0 + sum) ^ ((v0 >> 5) + k[3]);
@@ -60,7 +57,7 @@ TEncrypt::TEncrypt(std::string_view keyText)
     if (keyText.size() < key_.size() * 4)
         throw std::invalid_argument("cipher key text shorter than 16 bytes");
     for (size_t i = 0; i < key_.size(); ++i)
-        key_[i] = LoadLe(reinterpret_cast<const uint8_t*>(keyText.data()) + 4 * i);
+        key_[i] = LoadU32Le(reinterpret_cast<const uint8_t*>(keyText.data()) + 4 * i);
 }
 
 size_t TEncrypt::Encrypt(std::vector<uint8_t>& block, size_t length)
@@ -85,7 +82,7 @@ size_t TEncrypt::Decrypt(std::vector<uint8_t>& block, size_t length)
     std::lock_guard guard(lock_);
     const size_t padded = length - kTrailerSize;
     // The trailer comes from the wire: it may not claim bytes that were never sent.
-    const size_t plain = LoadLe(block.data() + padded);
+    const size_t plain = LoadU32Le(block.data() + padded);
     if (plain > padded)
         throw TCipherError("Invalid plain length!");
     work_.assign(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(padded));

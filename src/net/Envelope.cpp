@@ -1,12 +1,13 @@
 #include "net/Envelope.h"
 
+#include "base/LittleEndian.h"
+
 namespace vlk {
 namespace {
 
 int32_t LoadI32(const uint8_t* p)
 {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                uint32_t(p[3]) << 24);
+    return static_cast<int32_t>(LoadU32Le(p));
 }
 
 } // namespace

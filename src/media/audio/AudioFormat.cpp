@@ -1,5 +1,7 @@
 #include "media/audio/AudioFormat.h"
 
+#include "base/LittleEndian.h"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -7,28 +9,6 @@
 
 namespace vlk {
 namespace {
-
-uint16_t U16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t U32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(U16(p)) | static_cast<uint32_t>(U16(p + 2)) << 16;
-}
-
-void PutU16(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    PutU16(out, static_cast<uint16_t>(v));
-    PutU16(out, static_cast<uint16_t>(v >> 16));
-}
 
 bool IsBase64Char(char c)
 {
@@ -101,10 +81,11 @@ std::optional<TAudioFormat> TAudioFormat::FromRecord(std::span<const uint8_t> by
     if (bytes.size() < kRecordSize)
         return std::nullopt;
     const uint8_t* p = bytes.data();
-    const size_t extraSize = U16(p + 16);
+    const size_t extraSize = LoadU16Le(p + 16);
     if (bytes.size() - kRecordSize < extraSize)
         return std::nullopt;
-    return TAudioFormat(U16(p), U16(p + 2), U32(p + 4), U32(p + 8), U16(p + 12), U16(p + 14),
+    return TAudioFormat(LoadU16Le(p), LoadU16Le(p + 2), LoadU32Le(p + 4), LoadU32Le(p + 8), LoadU16Le(p + 12),
+                        LoadU16Le(p + 14),
                         std::vector<uint8_t>(p + kRecordSize, p + kRecordSize + extraSize));
 }
 
@@ -127,13 +108,13 @@ std::vector<uint8_t> TAudioFormat::Record() const
 {
     std::vector<uint8_t> out;
     out.reserve(kRecordSize + extra_.size());
-    PutU16(out, tag_);
-    PutU16(out, channels_);
-    PutU32(out, samplesPerSec_);
-    PutU32(out, avgBytesPerSec_);
-    PutU16(out, blockAlign_);
-    PutU16(out, bitsPerSample_);
-    PutU16(out, static_cast<uint16_t>(extra_.size()));
+    AppendLe(out, tag_, 2);
+    AppendLe(out, channels_, 2);
+    AppendLe(out, samplesPerSec_, 4);
+    AppendLe(out, avgBytesPerSec_, 4);
+    AppendLe(out, blockAlign_, 2);
+    AppendLe(out, bitsPerSample_, 2);
+    AppendLe(out, static_cast<uint16_t>(extra_.size()), 2);
     out.insert(out.end(), extra_.begin(), extra_.end());
     return out;
 }
