@@ -8,21 +8,66 @@
 #include "net/support/MemoryUDP.h"
 #include "room/RoomSession.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using namespace vlk;
 
-// Checks what reaches the chat frame: the text of a line is our own markup only.
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The attribute names of one lower-cased tag, quoted values skipped.
+std::vector<std::string> AttributeNames(const std::string& tag)
+{
+    std::vector<std::string> names;
+    size_t at = tag.find_first_of(" \t\r\n/>");
+    while (at < tag.size()) {
+        at = tag.find_first_not_of(" \t\r\n/", at);
+        if (at == std::string::npos || tag[at] == '>')
+            break;
+        const size_t end = tag.find_first_of(" \t\r\n/=>", at);
+        names.push_back(tag.substr(at, end - at));
+        at = end;
+        if (at < tag.size() && tag[at] == '=') {
+            at = tag.find_first_not_of(" \t\r\n", at + 1);
+            if (at < tag.size() && (tag[at] == '"' || tag[at] == '\'')) {
+                const size_t quote = tag.find(tag[at], at + 1);
+                at = quote == std::string::npos ? tag.size() : quote + 1;
+            } else {
+                at = tag.find_first_of(" \t\r\n>", at);
+            }
+        }
+    }
+    return names;
+}
+
+// Checks what reaches the chat frame: no tag of the line may run script or load from elsewhere.
+// Words like "onerror" in the text between tags are harmless and allowed.
 void CheckLine(const std::string& html)
 {
-    for (const char* banned : {"<script", "<SCRIPT", "onerror", "javascript:", "<iframe"})
-        if (html.find(banned) != std::string::npos)
-            std::abort();
+    for (size_t open = html.find('<'); open != std::string::npos; open = html.find('<', open + 1)) {
+        const size_t close = html.find('>', open);
+        if (close == std::string::npos)
+            std::abort();  // a '<' the sanitiser left unescaped
+        const std::string tag = Lower(std::string_view(html).substr(open, close - open + 1));
+        for (const char* banned : {"<script", "<iframe", "<object", "<embed", "<style", "javascript:"})
+            if (tag.find(banned) != std::string::npos)
+                std::abort();
+        for (const std::string& name : AttributeNames(tag))
+            if (name.rfind("on", 0) == 0)
+                std::abort();
+    }
 }
 
 struct TNullRoomView : IRoomView {
