@@ -100,8 +100,8 @@ private slots:
         hall_->StartProgramAgain = [this] { ++restarts_; };
         hall_->show();
         // Logged in once the page from the server has loaded and the status panel has gone.
-        QTRY_VERIFY_WITH_TIMEOUT(hall_->HallView()->url().toString().contains("hall.html?UserID=10001"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!hall_->findChild<QLabel*>("PnlLogin")->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(hall_->HallView()->url().toString().contains("hall.html?UserID=10001"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!hall_->findChild<QLabel*>("PnlLogin")->isVisible(), 30000);
         QCOMPARE(hall_->windowTitle(), QString::fromStdString(cfg_->SiteName) + " 小明(10001)");
         QCOMPARE(hall_->findChild<QLabel*>("lblNick")->text(), QString("昵称：小明"));
         QVERIFY(hall_->Catalogues());

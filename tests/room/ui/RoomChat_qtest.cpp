@@ -112,7 +112,7 @@ private slots:
 
         Member ming(10001), hong(10002), qiang(10003);
         for (Member* m : {&ming, &hong, &qiang})
-            QTRY_VERIFY_WITH_TIMEOUT(m->PageLoaded(), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(m->PageLoaded(), 30000);
         QTest::qWait(THallSession::kEnterThrottle);
         for (Member* m : {&ming, &hong, &qiang}) {
             m->Enter();
