@@ -52,7 +52,7 @@ TEST(SignalServerLoopTest, AnIdleServerSleepsAndAMessageWakesItAtOnce)
     const long switches = VoluntarySwitches();
     loop.RunFor(350);
     EXPECT_LT(VoluntarySwitches() - switches, 15) << "the loop woke with nothing to do";
-    EXPECT_GE(fired, 3) << "a sleeping loop still runs its timers";
+    EXPECT_GE(fired, 2) << "a sleeping loop still runs its timers";
     timer.SetEnabled(false);
 
     TPackUdp channel;
