@@ -9,9 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 
 namespace vlk {
 
@@ -22,33 +20,14 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-void MakeNonBlocking(int fd)
-{
-    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) < 0 || fcntl(fd, F_SETFD, FD_CLOEXEC) < 0)
-        ThrowErrno("fcntl");
-}
-
 constexpr int64_t kNoDeadline = INT64_MAX;
 
 } // namespace
-
-PollLoop::PollLoop()
-{
-    int fds[2];
-    if (pipe(fds) < 0)
-        ThrowErrno("pipe");
-    wakeRead_ = fds[0];
-    wakeWrite_ = fds[1];
-    MakeNonBlocking(wakeRead_);
-    MakeNonBlocking(wakeWrite_);
-}
 
 PollLoop::~PollLoop()
 {
     for (auto& [key, timer] : due_)
         Release(*timer);
-    close(wakeRead_);
-    close(wakeWrite_);
 }
 
 int64_t PollLoop::MonotonicMs() const
@@ -87,12 +66,7 @@ void PollLoop::Unwatch(int fd)
 
 void PollLoop::Quit()
 {
-    // Only write(2), so that a signal handler may call it; errno is kept for the code it interrupted.
-    int savedErrno = errno;
-    char byte = 1;
-    ssize_t ignored = write(wakeWrite_, &byte, 1);   // a full pipe already holds a pending quit
-    (void)ignored;
-    errno = savedErrno;
+    quit_.Notify();
 }
 
 void PollLoop::Run()
@@ -140,7 +114,7 @@ bool PollLoop::RunOnce(int64_t deadlineMs)
 
     std::vector<pollfd> fds;
     fds.reserve(watched_.size() + 1);
-    fds.push_back({wakeRead_, POLLIN, 0});
+    fds.push_back({quit_.ReadFd(), POLLIN, 0});
     for (auto& [fd, callback] : watched_)
         fds.push_back({fd, POLLIN, 0});
 
@@ -151,9 +125,7 @@ bool PollLoop::RunOnce(int64_t deadlineMs)
     }
 
     if (fds[0].revents) {
-        char buffer[64];
-        while (read(wakeRead_, buffer, sizeof buffer) > 0) {
-        }
+        quit_.Clear();
         return false;
     }
 

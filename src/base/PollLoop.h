@@ -2,6 +2,7 @@
 // vlkserver's main loop: real time, timers, and readiness callbacks for file descriptors, on one
 // thread. Quit may be called from any thread or a signal handler.
 #include "base/Clock.h"
+#include "base/WakePipe.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +13,6 @@ namespace vlk {
 
 class PollLoop : public ClockBackend {
 public:
-    PollLoop();
     ~PollLoop() override;
 
     uint32_t Now() override;
@@ -34,9 +34,7 @@ private:
     void FireDueTimers();
     int64_t MonotonicMs() const;
 
-    // A pipe rather than an eventfd keeps the loop portable; Quit writes a byte to wake poll.
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    WakePipe quit_;
     int64_t sequence_ = 0;
     std::map<std::pair<int64_t, int64_t>, TTimer*> due_;   // (due ms, arm sequence) -> timer
     std::map<int, std::function<void()>> watched_;

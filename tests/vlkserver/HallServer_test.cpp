@@ -204,6 +204,46 @@ TEST_F(HallServerTest, RoomInformationChecksRoomPasswordAndSession)
     }
 }
 
+TEST_F(HallServerTest, RoomPasswordsAreTriedOnlyWithASessionAndFiveTimesAMinute)
+{
+    auto& client = h.Client(9);
+    const THallUserInfo member = h.LogIn(client, 10002, kDigest888888);
+    const THallUserInfo other = h.LogIn(h.Client(10), 10001, kDigest123456);
+    THallUserInfo stranger = member;
+    stranger.SetHallKey(member.HallKey() ^ 0x5A5A5A5A);
+    const uint16_t port = h.LinePort(502);
+    auto tryPassword = [&](const THallUserInfo& user, const std::string& password, uint8_t host = 9) {
+        return h.RoomInfo(h.Client(host), user, 502, port, password).ErrorText();
+    };
+    constexpr int kAllowed = server::TRoomServer::kMaxPasswordFailures;
+
+    // Without a session a guess tells nothing: right or wrong, the answer is the same.
+    EXPECT_EQ(tryPassword(stranger, "123"), "用户未登录大厅");
+    EXPECT_EQ(tryPassword(stranger, "8888"), "用户未登录大厅");
+
+    // A right password starts the count afresh.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kAllowed - 1; ++i)
+            EXPECT_EQ(tryPassword(member, "0000"), "房间密码错误");
+        EXPECT_EQ(tryPassword(member, "8888"), "");
+    }
+
+    for (int i = 0; i < kAllowed; ++i)
+        EXPECT_EQ(tryPassword(member, "000" + std::to_string(i)), "房间密码错误");
+    EXPECT_EQ(tryPassword(member, "8888"), "房间密码错误") << "refused unread once the member is locked out";
+    EXPECT_EQ(tryPassword(other, "8888", 10), "") << "another member is counted alone";
+    h.Idle(server::TRoomServer::kPasswordLockout - 1000);
+    EXPECT_EQ(tryPassword(member, "8888"), "房间密码错误");
+    h.Idle(1000);
+    EXPECT_EQ(tryPassword(member, "8888"), "");
+
+    // A guest gets a new number with every log-in, so guests are counted by where they ask from.
+    for (int i = 0; i < kAllowed; ++i)
+        EXPECT_EQ(tryPassword(h.LogIn(h.Client(11), 0, ""), "0000", 11), "房间密码错误");
+    EXPECT_EQ(tryPassword(h.LogIn(h.Client(11), 0, ""), "8888", 11), "房间密码错误");
+    EXPECT_EQ(tryPassword(h.LogIn(h.Client(12), 0, ""), "8888", 12), "");
+}
+
 TEST_F(HallServerTest, RoomInformationCarriesTheMemberAndTheRoomSettings)
 {
     auto& client = h.Client(9);
@@ -299,13 +339,37 @@ TEST_F(HallServerTest, KeepAlivesHoldTheSessionAndItIsDroppedWhenTheyStop)
     }
     EXPECT_EQ(h.EnterRoom(member, user, 501).Result(), THallEnterRoomAnswer::Accepted);
 
-    // Almost 200 s without one are allowed; the first sweep after 200 s drops the member, never the guest.
+    // Almost 200 s without one are allowed; the first sweep after 200 s drops the member. The
+    // guest was not heard from since it logged in and went long before.
     h.Idle(server::THallServer::kSessionLost - 30000 - 1000);
     EXPECT_EQ(h.EnterRoom(member, user, 501).Result(), THallEnterRoomAnswer::Accepted);
     h.Idle(server::THallServer::kSweepInterval + 2000);
     EXPECT_EQ(h.EnterRoom(member, user, 501).Result(), THallEnterRoomAnswer::NotLoggedIn);
     EXPECT_FALSE(keepAlive());
-    EXPECT_EQ(h.EnterRoom(guest, guestUser, 502).Result(), THallEnterRoomAnswer::Accepted);
+    EXPECT_EQ(h.EnterRoom(guest, guestUser, 502).Result(), THallEnterRoomAnswer::NotLoggedIn);
+}
+
+TEST_F(HallServerTest, AGuestSessionLastsWhileItsHallOrItsRoomsAreHeardFrom)
+{
+    // A guest's hall sends no keep-alives, so its requests and its room windows' keep-alives count.
+    auto& hallClient = h.Client(9);
+    auto& window = h.Client(9, 6000);
+    const THallUserInfo guest = h.LogIn(hallClient, 0, "");
+    const uint32_t lost = server::THallServer::kSessionLost;
+    h.Idle(lost - 10000);
+    EXPECT_EQ(h.EnterRoom(hallClient, guest, 501).Result(), THallEnterRoomAnswer::Accepted);
+    const auto id = h.Enter(hallClient, window, guest, 501);
+    ASSERT_TRUE(id);
+    for (uint32_t t = 0; t < 2 * lost; t += 60000) {
+        h.Idle(60000);
+        h.Send(window, h.LinePort(501), TKeepAlive(*id));
+    }
+    EXPECT_EQ(h.EnterRoom(hallClient, guest, 503).Result(), THallEnterRoomAnswer::Accepted);
+
+    // Once the client is gone, so is the session.
+    h.Idle(lost + server::THallServer::kSweepInterval);
+    EXPECT_EQ(h.EnterRoom(hallClient, guest, 501).Result(), THallEnterRoomAnswer::NotLoggedIn);
+    EXPECT_EQ(h.online.Size(), 0u);
 }
 
 TEST_F(HallServerTest, LogoutEndsOnlyTheNamedSession)
@@ -324,20 +388,42 @@ TEST_F(HallServerTest, LogoutEndsOnlyTheNamedSession)
     EXPECT_EQ(h.online.Size(), 0u);
 }
 
-TEST(HallServerBoundTest, AFullSessionTableDropsTheOldestSession)
+TEST(HallServerBoundTest, AFullSessionTableDropsGuestsFirstAndAMemberOnlyForAMember)
 {
     TServerHarness h(kHarnessConfig, 2);
     auto& first = h.Client(9);
     auto& second = h.Client(10);
     auto& third = h.Client(11);
+    auto& fourth = h.Client(12);
     const THallUserInfo a = h.LogIn(first, 10001, kDigest123456);
     const THallUserInfo b = h.LogIn(second, 0, "");
     const THallUserInfo c = h.LogIn(third, 10002, kDigest888888);
     EXPECT_EQ(h.online.Size(), 2u);
-    EXPECT_EQ(h.EnterRoom(first, a, 501).Result(), THallEnterRoomAnswer::NotLoggedIn);
-    EXPECT_EQ(h.EnterRoom(second, b, 501).Result(), THallEnterRoomAnswer::Accepted);
+    EXPECT_EQ(h.EnterRoom(first, a, 501).Result(), THallEnterRoomAnswer::Accepted);
+    EXPECT_EQ(h.EnterRoom(second, b, 501).Result(), THallEnterRoomAnswer::NotLoggedIn);
     EXPECT_EQ(h.EnterRoom(third, c, 501).Result(), THallEnterRoomAnswer::Accepted);
-    // The dropped member may log in again without anyone being told to leave.
+
+    // Guests cannot push the members out.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(h.LogIn(fourth, 0, "").HallKey(), 0u);
+        EXPECT_EQ(fourth.Last<THallLoginAnswer>()->ErrorText(), "大厅人数已满");
+    }
+    EXPECT_EQ(h.EnterRoom(first, a, 501).Result(), THallEnterRoomAnswer::Accepted);
+    EXPECT_EQ(h.EnterRoom(third, c, 501).Result(), THallEnterRoomAnswer::Accepted);
+
+    // A member can: the one logged in longest ago goes, and may log in again without anyone
+    // being told to leave.
+    TRegistrationRecord record;
+    record.SetNickname("新人");
+    record.SetPasswordDigest(kDigest123456);
+    THallRegister registration;
+    registration.SetRecord(record);
+    h.Send(fourth, kHallPort, registration);
+    const int32_t newcomer = fourth.Last<THallRegisterAnswer>().value().NewUserID();
+    const THallUserInfo d = h.LogIn(fourth, newcomer, kDigest123456);
+    EXPECT_EQ(h.EnterRoom(fourth, d, 501).Result(), THallEnterRoomAnswer::Accepted);
+    EXPECT_EQ(h.EnterRoom(first, a, 501).Result(), THallEnterRoomAnswer::NotLoggedIn);
+    EXPECT_EQ(h.EnterRoom(third, c, 501).Result(), THallEnterRoomAnswer::Accepted);
     h.LogIn(first, 10001, kDigest123456);
     EXPECT_TRUE(first.All<THallLoggedInElsewhere>().empty());
 }

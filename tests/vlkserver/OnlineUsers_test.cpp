@@ -50,27 +50,50 @@ TOnlineUser Online(int32_t userId, uint32_t lastSeen = 0)
     return u;
 }
 
-TEST(OnlineUsersServerTest, FullTableDropsTheOldestSessionAndItsMemberIndex)
+TEST(OnlineUsersServerTest, AFullTableDropsTheOldestGuestAndAMemberOnlyForAMember)
 {
-    TOnlineUsers table(3);
-    std::set<uint32_t> keys;
-    std::vector<TOnlineUser> users = {Online(10001), Online(0), Online(10002), Online(10003)};
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_FALSE(table.Add(users[i]));
-        EXPECT_NE(users[i].HallKey, 0u);
-        keys.insert(users[i].HallKey);
+    struct Case {
+        const char* name;
+        std::vector<int32_t> online;   // in log-in order; 0 is a guest
+        int32_t newcomer;
+        int dropped;                   // index into online; -1: nothing
+        bool added;
+    } const cases[] = {
+        {"member pushes out the guest, not the older member", {10001, 0, 10002}, 10003, 1, true},
+        {"guest pushes out the oldest guest", {10001, 0, 10002, 0}, 0, 1, true},
+        {"member pushes out the oldest member", {10001, 10002, 10003}, 10004, 0, true},
+        {"guest is refused by a table of members", {10001, 10002, 10003}, 0, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOnlineUsers table(c.online.size());
+        std::vector<TOnlineUser> users;
+        for (int32_t number : c.online)
+            users.push_back(Online(number));
+        std::set<uint32_t> keys;
+        for (auto& user : users) {
+            const auto added = table.Add(user);
+            EXPECT_TRUE(added.Added && !added.Dropped);
+            keys.insert(user.HallKey);
+        }
+        EXPECT_EQ(keys.size(), users.size());
+        EXPECT_FALSE(keys.contains(0));
+
+        TOnlineUser newcomer = Online(c.newcomer);
+        const auto added = table.Add(newcomer);
+        EXPECT_EQ(added.Added, c.added);
+        EXPECT_EQ(table.Size(), users.size());
+        EXPECT_EQ(table.Find(newcomer.HallKey, c.newcomer) != nullptr, c.added);
+        ASSERT_EQ(added.Dropped.has_value(), c.dropped >= 0);
+        for (size_t i = 0; i < users.size(); ++i) {
+            const bool gone = static_cast<int>(i) == c.dropped;
+            EXPECT_EQ(table.Find(users[i].HallKey, users[i].UserID) == nullptr, gone) << i;
+            if (users[i].UserID != 0)
+                EXPECT_EQ(table.FindMember(users[i].UserID) == nullptr, gone) << i;
+        }
+        if (added.Dropped)
+            EXPECT_EQ(added.Dropped->HallKey, users[c.dropped].HallKey);
     }
-    EXPECT_EQ(keys.size(), 3u);
-    const auto dropped = table.Add(users[3]);
-    ASSERT_TRUE(dropped);
-    EXPECT_EQ(dropped->UserID, 10001);
-    EXPECT_EQ(table.Size(), 3u);
-    EXPECT_EQ(table.FindMember(10001), nullptr);
-    EXPECT_EQ(table.Find(users[0].HallKey, 10001), nullptr);
-    ASSERT_NE(table.FindMember(10003), nullptr);
-    EXPECT_EQ(table.FindMember(10003)->HallKey, users[3].HallKey);
-    EXPECT_NE(table.Find(users[1].HallKey, 0), nullptr);
-    EXPECT_EQ(table.Find(users[1].HallKey, 10001), nullptr);
 }
 
 TEST(OnlineUsersServerTest, GuestsGetRoomNumbersOfTheirOwnThatAreNotHandedOutAgainAtOnce)
@@ -88,26 +111,31 @@ TEST(OnlineUsersServerTest, GuestsGetRoomNumbersOfTheirOwnThatAreNotHandedOutAga
     EXPECT_EQ(first.RoomUserNumber(), TOnlineUsers::kFirstGuestNumber);
     EXPECT_GT(TOnlineUsers::kFirstGuestNumber, TAccount::kMaxNumber);
     // The first guest's session goes to make room; its number stays unused for a while.
-    ASSERT_TRUE(table.Add(third));
+    ASSERT_TRUE(table.Add(third).Dropped);
     EXPECT_EQ(third.GuestNumber, TOnlineUsers::kFirstGuestNumber + 2);
     EXPECT_EQ(table.Find(second.HallKey, 0)->GuestNumber, second.GuestNumber);
 }
 
-TEST(OnlineUsersServerTest, MembersIdleForMoreThanTheLimitGoButGuestsStay)
+TEST(OnlineUsersServerTest, SessionsIdleForMoreThanTheLimitGoGuestsAlike)
 {
     TOnlineUsers table;
-    TOnlineUser early = Online(10001, 1000), late = Online(10002, 150000), guest = Online(0, 0);
-    table.Add(early);
-    table.Add(late);
-    table.Add(guest);
+    TOnlineUser guest = Online(0, 0), early = Online(10001, 1000), late = Online(10002, 150000);
+    TOnlineUser lateGuest = Online(0, 150000);
+    for (TOnlineUser* user : {&guest, &early, &late, &lateGuest})
+        table.Add(*user);
 
-    EXPECT_TRUE(table.RemoveIdle(201000, 200000).empty());
-    const auto idle = table.RemoveIdle(201001, 200000);
+    EXPECT_TRUE(table.RemoveIdle(200000, 200000).empty());
+    auto idle = table.RemoveIdle(200001, 200000);
+    ASSERT_EQ(idle.size(), 1u);
+    EXPECT_EQ(idle[0].HallKey, guest.HallKey);
+    EXPECT_EQ(table.Find(guest.HallKey, 0), nullptr);
+    idle = table.RemoveIdle(201001, 200000);
     ASSERT_EQ(idle.size(), 1u);
     EXPECT_EQ(idle[0].UserID, 10001);
     EXPECT_EQ(table.FindMember(10001), nullptr);
     EXPECT_NE(table.FindMember(10002), nullptr);
-    EXPECT_TRUE(table.RemoveIdle(5000000, 200000).size() == 1 && table.Find(guest.HallKey, 0));
+    EXPECT_EQ(table.RemoveIdle(350001, 200000).size(), 2u);
+    EXPECT_EQ(table.Size(), 0u);
 }
 
 TEST(OnlineUsersServerTest, IdleTimeIsMeasuredAcrossTheTickWrap)

@@ -136,9 +136,15 @@ void THallServer::OnLogin(const THallLogin& m, uint32_t address, uint16_t port)
     user.Address = address;
     user.Port = port;
     user.LastSeen = GetTickCount();
-    if (const auto dropped = online_.Add(user))
-        DebugLog().info("log-in: the session table is full; the oldest session ({} from {}) is closed",
-                        dropped->UserID, Peer(dropped->Address, dropped->Port));
+    const auto added = online_.Add(user);
+    if (!added.Added) {
+        RefuseLogin(m, halltext::kHallFull, address, port);
+        return;
+    }
+    if (const auto& dropped = added.Dropped)
+        DebugLog().info("log-in: the session table is full; the oldest {} session ({} from {}) is closed",
+                        dropped->UserID == 0 ? "guest" : "member", dropped->UserID,
+                        Peer(dropped->Address, dropped->Port));
 
     info.SetUserID(userId);
     info.SetPasswordDigest(digest);
@@ -207,7 +213,8 @@ void THallServer::OnEnterRoom(const THallEnterRoom& m, uint32_t address, uint16_
     THallEnterRoomAnswer answer;
     answer.SetRoomID(m.RoomID());
     const TRoomConfig* room = config_.FindRoom(m.RoomID());
-    if (!online_.Find(m.HallKey(), m.UserID()))
+    TOnlineUser* user = online_.Find(m.HallKey(), m.UserID());
+    if (!user)
         answer.SetResult(THallEnterRoomAnswer::NotLoggedIn);
     else if (!room)
         answer.SetResult(THallEnterRoomAnswer::NoSuchRoom);
@@ -215,6 +222,9 @@ void THallServer::OnEnterRoom(const THallEnterRoom& m, uint32_t address, uint16_
         answer.SetResult(THallEnterRoomAnswer::Accepted);
         answer.SetLine(room->Line);
     }
+    // A guest's hall sends no keep-alives: requests like this one show that it is still there.
+    if (user && user->UserID == 0)
+        user->LastSeen = GetTickCount();
     server_.Send(address, port, answer);
     DebugLog().info("enter room: {} asks for room {} from {}: result {}, line {}", m.UserID(), m.RoomID(),
                     Peer(address, port), answer.Result(), answer.Line());
@@ -250,7 +260,7 @@ void THallServer::OnWebGameResult(const THallWebGameResult& m, uint32_t address,
 void THallServer::Sweep()
 {
     for (const TOnlineUser& user : online_.RemoveIdle(GetTickCount(), kSessionLost))
-        DebugLog().info("session lost: {} ({}) at {} sent no keep-alive for {} s", user.UserID, user.Nickname,
+        DebugLog().info("session lost: {} ({}) at {} not heard from for {} s", user.UserID, user.Nickname,
                         Peer(user.Address, user.Port), kSessionLost / 1000);
 }
 

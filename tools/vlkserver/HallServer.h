@@ -1,7 +1,8 @@
 #pragma once
 // The hall server on port 23456: probes, log-in and log-out, keep-alives, the first step of
 // entering a room, registration and web-game results. Sessions live in a TOnlineUsers table it
-// shares with the room servers; members whose keep-alives stop are dropped.
+// shares with the room servers; sessions not heard from for as long as a client waits for a
+// keep-alive answer are dropped.
 #include "AccountBook.h"
 #include "OnlineUsers.h"
 #include "ServerConfig.h"
@@ -21,6 +22,7 @@ namespace halltext {
 inline constexpr char kUnknownUser[] = "用户不存在";
 inline constexpr char kWrongPassword[] = "密码错误";
 inline constexpr char kGuestNickname[] = "游客";
+inline constexpr char kHallFull[] = "大厅人数已满";
 } // namespace halltext
 
 class THallServer {

@@ -1,5 +1,7 @@
 #include "OnlineUsers.h"
 
+#include "base/Clock.h"
+
 #include <limits>
 
 namespace vlk::server {
@@ -8,12 +10,17 @@ TOnlineUsers::TOnlineUsers(size_t capacity) : random_(std::random_device{}()), c
 {
 }
 
-std::optional<TOnlineUser> TOnlineUsers::Add(TOnlineUser& user)
+TOnlineUsers::TAdded TOnlineUsers::Add(TOnlineUser& user)
 {
-    std::optional<TOnlineUser> dropped;
+    TAdded result;
     if (byKey_.size() >= capacity_) {
-        dropped = byKey_.at(byAge_.begin()->second).User;
-        Remove(dropped->HallKey);
+        // Guests log in for nothing, so a guest never pushes a member out.
+        const bool dropGuest = !guestsByAge_.empty();
+        if (!dropGuest && user.UserID == 0)
+            return result;
+        const auto& oldest = dropGuest ? guestsByAge_ : membersByAge_;
+        result.Dropped = byKey_.at(oldest.begin()->second).User;
+        Remove(result.Dropped->HallKey);
     }
     // Zero is what a client sends before it has logged in, so it never names a session.
     do
@@ -30,10 +37,11 @@ std::optional<TOnlineUser> TOnlineUsers::Add(TOnlineUser& user)
     }
     const uint64_t order = nextOrder_++;
     byKey_[user.HallKey] = {user, order};
-    byAge_[order] = user.HallKey;
+    (user.UserID != 0 ? membersByAge_ : guestsByAge_)[order] = user.HallKey;
     if (user.UserID != 0)
         members_[user.UserID] = user.HallKey;
-    return dropped;
+    result.Added = true;
+    return result;
 }
 
 TOnlineUser* TOnlineUsers::Find(uint32_t hallKey, int32_t userId)
@@ -58,7 +66,7 @@ bool TOnlineUsers::Remove(uint32_t hallKey)
     auto it = byKey_.find(hallKey);
     if (it == byKey_.end())
         return false;
-    byAge_.erase(it->second.Order);
+    (it->second.User.UserID != 0 ? membersByAge_ : guestsByAge_).erase(it->second.Order);
     auto member = members_.find(it->second.User.UserID);
     if (member != members_.end() && member->second == hallKey)
         members_.erase(member);
@@ -79,7 +87,7 @@ std::vector<TOnlineUser> TOnlineUsers::RemoveIdle(uint32_t now, uint32_t maxIdle
 {
     std::vector<TOnlineUser> idle;
     for (const auto& [key, entry] : byKey_)
-        if (entry.User.UserID != 0 && now - entry.User.LastSeen > maxIdle)
+        if (TickDiff(now, entry.User.LastSeen) > maxIdle)
             idle.push_back(entry.User);
     for (const TOnlineUser& user : idle)
         Remove(user.HallKey);

@@ -1,7 +1,8 @@
 #pragma once
 // Who is logged in to the hall. A session is found by its hall key, which the log-in answer hands
 // out and every later request carries; a member number has at most one session, guests (number 0)
-// any number of them. The table is bounded: when it is full the oldest session goes.
+// any number of them. The table is bounded: when it is full the oldest guest session goes, and
+// only a member's log-in may push out a member, the one logged in longest ago.
 // In the rooms a guest cannot go by number 0, which stands for everybody there, so each guest
 // session gets a number of its own above every member number.
 #include "ServerConfig.h"
@@ -43,18 +44,21 @@ public:
 
     explicit TOnlineUsers(size_t capacity = kDefaultCapacity);
 
+    struct TAdded {
+        bool Added = false;   // false: a guest, and every session is a member's
+        std::optional<TOnlineUser> Dropped;   // the session that went to make room
+    };
+
     // Gives the user a fresh hall key and session value and word (and a guest a guest number no
-    // other session holds) and adds it; returns the session dropped to make room, if any. A member
-    // must not be online already (see FindMember).
-    std::optional<TOnlineUser> Add(TOnlineUser& user);
+    // other session holds) and adds it. A member must not be online already (see FindMember).
+    TAdded Add(TOnlineUser& user);
     TOnlineUser* Find(uint32_t hallKey, int32_t userId);
     const TOnlineUser* Find(uint32_t hallKey, int32_t userId) const;
     const TOnlineUser* FindMember(int32_t userId) const;
     bool Remove(uint32_t hallKey);
     // A new session value and word, as each keep-alive answer hands out.
     void Renew(TOnlineUser& user);
-    // Drops the members not seen for more than maxIdle ms and returns them. Guests stay: their
-    // client never sends keep-alives.
+    // Drops the sessions, members' and guests' alike, not seen for more than maxIdle ms and returns them.
     std::vector<TOnlineUser> RemoveIdle(uint32_t now, uint32_t maxIdle);
     size_t Size() const { return byKey_.size(); }
 
@@ -68,7 +72,9 @@ private:
     size_t capacity_;
     uint64_t nextOrder_ = 0;
     std::unordered_map<uint32_t, TEntry> byKey_;
-    std::map<uint64_t, uint32_t> byAge_;   // log-in order -> hall key
+    // Log-in order -> hall key, for members and for guests.
+    std::map<uint64_t, uint32_t> membersByAge_;
+    std::map<uint64_t, uint32_t> guestsByAge_;
     std::unordered_map<int32_t, uint32_t> members_;   // member number -> hall key
     std::unordered_map<int32_t, uint32_t> guests_;    // guest number -> hall key
     int32_t nextGuest_ = kFirstGuestNumber;

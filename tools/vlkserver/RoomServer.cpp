@@ -58,9 +58,20 @@ bool MaySay(const TRoomMember& member, const TRoomConfig& room, bool whisper)
     return (room.ChatPermissions >> bit) & 1;
 }
 
+// Erases the entry of a bounded table whose tick, as `tickOf` reads it, lies furthest back.
+template <class Table, class TickOf>
+void EraseStalest(Table& table, uint32_t now, TickOf tickOf)
+{
+    auto stalest = table.begin();
+    for (auto it = table.begin(); it != table.end(); ++it)
+        if (TickDiff(now, tickOf(it->second)) > TickDiff(now, tickOf(stalest->second)))
+            stalest = it;
+    table.erase(stalest);
+}
+
 } // namespace
 
-TRoomServer::TRoomServer(const TServerConfig& config, int32_t line, const TOnlineUsers& online,
+TRoomServer::TRoomServer(const TServerConfig& config, int32_t line, TOnlineUsers& online,
                          std::unique_ptr<TUDP> endpoint)
     : DateTimeNow(NowDateTime), config_(config), line_(line), online_(online), server_(std::move(endpoint)),
       random_(std::random_device{}())
@@ -141,12 +152,13 @@ void TRoomServer::OnRoomInfo(const TRoomInfoRequest& m, uint32_t address, uint16
     answer.SetServerPort(Port());
     THostedRoom* room = Room(m.RoomID());
     const TOnlineUser* user = online_.Find(m.HallKey(), m.UserID());
+    // The session first: whoever has none learns nothing about the room password.
     if (!room)
         answer.SetErrorText(roomtext::kNoSuchRoom);
-    else if (!room->Config().Password.empty() && m.RoomPassword() != room->Config().Password)
-        answer.SetErrorText(roomtext::kWrongPassword);
     else if (!user)
         answer.SetErrorText(roomtext::kNotLoggedIn);
+    else if (!PasswordAccepted(room->Config(), *user, m.RoomPassword(), address))
+        answer.SetErrorText(roomtext::kWrongPassword);
     else if (!room->HasRoomFor(user->RoomUserNumber()))
         answer.SetErrorText(roomtext::kRoomFull);
     else {
@@ -193,6 +205,10 @@ void TRoomServer::OnKeepAlive(const TKeepAlive& m, uint32_t address, uint16_t po
     if (!presence)
         return;
     presence->LastSeen = GetTickCount();
+    // A guest's hall sends no keep-alives of its own; its rooms' keep-alives hold its session.
+    if (presence->Member.Guest())
+        if (TOnlineUser* user = online_.Find(presence->Member.HallKey, 0))
+            user->LastSeen = presence->LastSeen;
     TKeepAliveAck ack;
     ack.SetTag(presence->Tag);
     server_.Send(address, port, ack);
@@ -265,6 +281,8 @@ void TRoomServer::Sweep()
     for (auto& [number, room] : rooms_)
         room.DropIdle(now, kPresenceLost);
     std::erase_if(admissions_, [&](const auto& a) { return TickDiff(now, a.second.Granted) > kAdmissionLife; });
+    std::erase_if(passwordFailures_,
+                  [&](const auto& f) { return TickDiff(now, f.second.Last) >= kPasswordLockout; });
 }
 
 THostedRoom* TRoomServer::Room(int32_t number)
@@ -293,17 +311,45 @@ TPresence* TRoomServer::Found(TPresence* presence, const TRoomShortRequest& m, u
     return presence;
 }
 
+bool TRoomServer::PasswordAccepted(const TRoomConfig& room, const TOnlineUser& user, const std::string& password,
+                                   uint32_t address)
+{
+    if (room.Password.empty())
+        return true;
+    const uint32_t now = GetTickCount();
+    const TGuesserKey key{room.Number, user.UserID, user.UserID == 0 ? address : 0};
+    auto it = passwordFailures_.find(key);
+    if (it != passwordFailures_.end() && TickDiff(now, it->second.Last) >= kPasswordLockout) {
+        passwordFailures_.erase(it);
+        it = passwordFailures_.end();
+    }
+    if (it != passwordFailures_.end() && it->second.Count >= kMaxPasswordFailures) {
+        DebugLog().debug("room {}: password of {} refused unread after too many wrong ones", room.Number,
+                         user.RoomUserNumber());
+        return false;
+    }
+    if (password == room.Password) {
+        if (it != passwordFailures_.end())
+            passwordFailures_.erase(it);
+        return true;
+    }
+    if (it == passwordFailures_.end()) {
+        if (passwordFailures_.size() >= kMaxPasswordCounts)
+            EraseStalest(passwordFailures_, now, [](const TPasswordFailures& f) { return f.Last; });
+        it = passwordFailures_.try_emplace(key).first;
+    }
+    it->second.Last = now;
+    if (++it->second.Count == kMaxPasswordFailures)
+        DebugLog().info("room {}: {} gave {} wrong passwords; the next are refused for {} s", room.Number,
+                        user.RoomUserNumber(), kMaxPasswordFailures, kPasswordLockout / 1000);
+    return false;
+}
+
 void TRoomServer::Admit(const TRoomMember& member, int32_t room)
 {
     const TAdmissionKey key{member.HallKey, room};
-    if (!admissions_.contains(key) && admissions_.size() >= kMaxAdmissions) {
-        auto oldest = admissions_.begin();
-        const uint32_t now = GetTickCount();
-        for (auto it = admissions_.begin(); it != admissions_.end(); ++it)
-            if (TickDiff(now, it->second.Granted) > TickDiff(now, oldest->second.Granted))
-                oldest = it;
-        admissions_.erase(oldest);
-    }
+    if (!admissions_.contains(key) && admissions_.size() >= kMaxAdmissions)
+        EraseStalest(admissions_, GetTickCount(), [](const TAdmission& a) { return a.Granted; });
     admissions_[key] = {member, GetTickCount()};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The room server of one line (port 20011, 20022 or 20033), hosting every room of that line. It
 // answers the second step of entering a room (the member's and the room's records, after checking
-// the room, its password and the hall session) and admits the member for a short while; the room
+// the room, the hall session and then the room password) and admits the member for a short while; the room
 // window then enters with that admission and keeps its presence with keep-alives until it leaves
 // or falls silent. Meanwhile it chats, sends fun words and throws the dice, under the room's
 // rules: muted members and the chat permissions of their level.
@@ -21,6 +21,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -42,8 +43,14 @@ public:
     static constexpr uint32_t kAdmissionLife = 60000;
     // Admissions are handed to anyone with a hall session, so they are bounded; the oldest goes.
     static constexpr size_t kMaxAdmissions = 4096;
+    // After this many wrong room passwords in a row, each less than kPasswordLockout ms after the
+    // one before, the member's passwords for that room are refused unread for kPasswordLockout ms.
+    static constexpr int kMaxPasswordFailures = 5;
+    static constexpr uint32_t kPasswordLockout = 60000;
+    // Guests are counted by address, which a sender can vary, so the counts are bounded too.
+    static constexpr size_t kMaxPasswordCounts = 4096;
 
-    TRoomServer(const TServerConfig& config, int32_t line, const TOnlineUsers& online,
+    TRoomServer(const TServerConfig& config, int32_t line, TOnlineUsers& online,
                 std::unique_ptr<TUDP> endpoint = std::make_unique<TUDP>());
 
     // Binds the listen address and the line's port; throws TUDPException when it cannot.
@@ -68,6 +75,13 @@ private:
         uint32_t Granted = 0;
     };
     using TAdmissionKey = std::pair<uint32_t, int32_t>;   // hall key, room
+    struct TPasswordFailures {
+        int Count = 0;
+        uint32_t Last = 0;   // tick of the latest counted failure
+    };
+    // Room, member number and, for a guest (member number 0), the address the guest asks from:
+    // a guest's number changes with every log-in.
+    using TGuesserKey = std::tuple<int32_t, int32_t, uint32_t>;
 
     void OnRoomInfo(const TRoomInfoRequest& m, uint32_t address, uint16_t port);
     void OnEnter(const TEnterRoom& m, uint32_t address, uint16_t port);
@@ -82,17 +96,21 @@ private:
     // The same for a request with H0 alone, which has no tag to check.
     TPresence* UntaggedSender(const TRoomShortRequest& m, uint32_t address, uint16_t port);
     TPresence* Found(TPresence* presence, const TRoomShortRequest& m, uint32_t address, uint16_t port) const;
+    // Whether the room lets the user in on this password, counting the failures.
+    bool PasswordAccepted(const TRoomConfig& room, const TOnlineUser& user, const std::string& password,
+                          uint32_t address);
     void Admit(const TRoomMember& member, int32_t room);
     TConnectionTag NewTag();
 
     const TServerConfig& config_;
     int32_t line_;
-    const TOnlineUsers& online_;
+    TOnlineUsers& online_;
     TSignalServer server_;
     TTimer sweepTimer_;
     std::mt19937 random_;
     std::map<int32_t, THostedRoom> rooms_;   // the rooms of this line, by number
     std::map<TAdmissionKey, TAdmission> admissions_;
+    std::map<TGuesserKey, TPasswordFailures> passwordFailures_;
 };
 
 } // namespace vlk::server

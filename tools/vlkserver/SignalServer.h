@@ -1,7 +1,9 @@
 #pragma once
 // The server end of a signalling conversation: a reliable channel bound to one port and a receive
 // queue drained on the main loop, like every client owner has, but handing each message over
-// together with its sender, since a server answers whoever asked.
+// together with its sender, since a server answers whoever asked. Rather than on a timer tick, the
+// queue is drained when the receive thread says it holds something, so that an idle server sleeps.
+#include "base/WakePipe.h"
 #include "net/Message.h"
 #include "net/PackUdp.h"
 #include "net/SignalSession.h"
@@ -29,8 +31,6 @@ std::string Peer(uint32_t address, uint16_t port);
 
 class TSignalServer {
 public:
-    static constexpr uint32_t kDrainInterval = 1;
-
     explicit TSignalServer(std::unique_ptr<TUDP> endpoint);
 
     // Binds and starts draining; throws TUDPException when the port cannot be bound.
@@ -42,9 +42,13 @@ public:
     // Main loop: one deciphered message with a valid envelope, and who sent it.
     std::function<void(const std::vector<uint8_t>& message, uint32_t address, uint16_t port)> OnMessage;
 
-    TSignalSession& Signalling() { return signalling_; }
+    // Readable while received messages wait for Drain; the main loop watches it.
+    int ReadyFd() const { return ready_.ReadFd(); }
+    // Main loop: hands the messages that wait to OnMessage, in arrival order.
+    void Drain();
 
 private:
+    WakePipe ready_;   // first in, last out: the receive thread notifies it until the channel closes
     TPackUdp channel_;
     TSignalSession signalling_;
 };

@@ -75,6 +75,12 @@ int Serve(const vlk::server::TServerConfig& config, bool readCommands)
         return 1;
     }
 
+    // Each server's messages are handed over as soon as its receive thread has queued them.
+    auto drainOnLoop = [&loop](TSignalServer& server) { loop.Watch(server.ReadyFd(), [&server] { server.Drain(); }); };
+    drainOnLoop(hall.Server());
+    for (auto& server : lines)
+        drainOnLoop(server->Server());
+
     TConsole console(std::cout, std::cerr);
     console.OnAnnounce = [&](const std::string& text) {
         for (auto& server : lines)

@@ -158,24 +158,19 @@ public:
                     if (it != clients_.end())
                         it->second->link.Deliver(config.ListenAddress, port, d.bytes);
                 }
-            clock.Advance(server::TSignalServer::kDrainInterval);
+            hall->Server().Drain();
+            for (auto& line : lines)
+                line->Server().Drain();
             idle = moved ? 0 : idle + 1;
         }
     }
 
-    // Lets time pass with nothing in flight. The drain timers have nothing to do meanwhile, so they
-    // are held, which spares firing them every millisecond of a long wait. What the servers' own
-    // timers sent meanwhile is delivered at the end.
+    // Lets time pass with nothing in flight. What the servers' own timers sent meanwhile is
+    // delivered at the end.
     void Idle(uint32_t ms)
     {
         Settle();
-        hall->Server().Signalling().Stop();
-        for (auto& line : lines)
-            line->Server().Signalling().Stop();
         clock.Advance(ms);
-        hall->Server().Signalling().Start();
-        for (auto& line : lines)
-            line->Server().Signalling().Start();
         Settle();
     }
 
