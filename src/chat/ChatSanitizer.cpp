@@ -257,18 +257,23 @@ size_t FindClosing(std::string_view html, size_t from, std::string_view name)
     return std::string_view::npos;
 }
 
-// Text as the views show it, written escaped anew; bidirectional controls go.
+// Text as the views show it, written escaped anew; bidirectional controls go. A no-break space is
+// written as our editor writes it.
 void AppendText(std::string& out, std::string_view text)
 {
+    constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
     size_t run = 0;
     for (size_t i = 0; i < text.size();) {
         const size_t bidi = BidiControlLength(text.substr(i));
-        if (!bidi) {
+        const bool space = text.substr(i, 2) == kNoBreakSpace;
+        if (!bidi && !space) {
             ++i;
             continue;
         }
         out += EscapeHtml(text.substr(run, i - run));
-        i += bidi;
+        if (space)
+            out += "&nbsp;";
+        i += space ? kNoBreakSpace.size() : bidi;
         run = i;
     }
     out += EscapeHtml(text.substr(run));
