@@ -9,11 +9,10 @@ namespace {
 
 bool IsLead(char c) { return static_cast<unsigned char>(c) >= 0x81 && static_cast<unsigned char>(c) <= 0xFE; }
 
-bool IsCodeCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// The length of the markup that starts at gbk[at], or 0 for a plain character. Markup characters
-// are ASCII, and ASCII never stands in the second byte of a GBK character, except for letters and
-// braces; so tags and references can be found byte by byte, codes only from a character's start.
+// The length of the markup that starts at the character gbk[at], or 0 for a plain character. The
+// second byte of a GBK character is never below 0x40 ('<', '>', '&', ';', '#', digits), and one
+// that is a letter or a brace comes after a leading byte, which ends any reference or code; so
+// markup can be read byte by byte once it starts at a character.
 size_t MarkupLength(std::string_view gbk, size_t at)
 {
     if (gbk[at] == '<') {
@@ -26,14 +25,7 @@ size_t MarkupLength(std::string_view gbk, size_t at)
         const auto reference = ReadCharacterReference(gbk, at);
         return reference ? reference->length : 0;
     }
-    constexpr size_t kCode = TEmotion::kIdLength + 2;
-    if (gbk[at] == '{' && at + kCode <= gbk.size() && gbk[at + kCode - 1] == '}') {
-        for (size_t i = at + 1; i < at + kCode - 1; ++i)
-            if (!IsCodeCharacter(gbk[i]))
-                return 0;
-        return kCode;
-    }
-    return 0;
+    return TEmotion::StartsWithCode(gbk.substr(at)) ? TEmotion::kIdLength + 2 : 0;
 }
 
 } // namespace
