@@ -191,8 +191,8 @@ struct Tag {
 };
 
 // The tag starting at html[lt] == '<', or nullopt when this '<' does not open a tag. A tag runs
-// to the next '>' and holds no other '<'; a quote must close before that '>'. So no '<' is ever
-// looked past the next one, and the whole line is read once.
+// to the next '>' and holds no other '<'; a quote must close before that '>'. So reading a tag
+// never looks past the next '<', and each byte of the line is read a bounded number of times.
 std::optional<Tag> ReadTag(std::string_view html, size_t lt)
 {
     size_t gt = lt + 1;
