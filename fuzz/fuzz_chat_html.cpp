@@ -1,6 +1,6 @@
 // Chat text from other members and the links it leads to: the sanitiser never lets through a tag
-// or attribute outside our own set, stays stable on its own output, and the link parser and the
-// word filter never read outside their input.
+// or attribute outside our own set nor a bidirectional control, stays stable on its own output, and
+// the link parser and the word filter never read outside their input.
 #include "chat/ChatLink.h"
 #include "chat/ChatSanitizer.h"
 #include "chat/WordFilter.h"
@@ -43,6 +43,14 @@ bool HasForeignMarkup(const std::string& html)
     return false;
 }
 
+bool HasBidiControl(const std::string& text)
+{
+    for (const char* control : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068", "\u2069"})
+        if (text.find(control) != std::string::npos)
+            return true;
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -51,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     static const vlk::TChatSanitizer sanitizer("/opt/vlkchat/");
     const std::string clean = sanitizer.Sanitize(bytes);
-    if (HasForeignMarkup(clean) || sanitizer.Sanitize(clean) != clean)
+    if (HasForeignMarkup(clean) || HasBidiControl(clean) || sanitizer.Sanitize(clean) != clean)
         __builtin_trap();
 
     static const vlk::TWordFilter filter("bad|坏|(a+)+(b|c)");

@@ -22,10 +22,15 @@ ctest --preset tsan
 
 echo "== fuzz targets (${VLK_FUZZ_SECONDS:=20} s each)"
 corpus=build-asan/fuzz/corpus
+# Targets fed chat lines, room or hall messages get inputs longer than any message (65535 bytes)
+# from the start, so that work growing faster than the length shows.
+long_inputs=" fuzz_chat_html fuzz_room_session fuzz_room_messages fuzz_room_server fuzz_hall_session fuzz_hall_server "
 for target in build-asan/fuzz/fuzz_*; do
   name=$(basename "$target")
   mkdir -p "$corpus/$name"
-  ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$VLK_FUZZ_SECONDS" -print_final_stats=0 \
+  lengths=()
+  [[ $long_inputs == *" $name "* ]] && lengths=(-max_len=70000 -len_control=0)
+  ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$VLK_FUZZ_SECONDS" -print_final_stats=0 "${lengths[@]}" \
     "$corpus/$name" fuzz/seeds/"$name" 2>build-asan/fuzz/"$name".log \
     || { tail -n 40 build-asan/fuzz/"$name".log; echo "fuzz: $name failed"; exit 1; }
   echo "fuzz: $name ok"

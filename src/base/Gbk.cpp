@@ -109,6 +109,20 @@ size_t Utf8SequenceLength(std::string_view s)
     return length;
 }
 
+size_t SkipOneByte(std::string_view)
+{
+    return 1;
+}
+
+// A character GBK cannot hold is skipped whole, so it becomes a single '?'.
+size_t SkipUtf8Character(std::string_view rest)
+{
+    size_t length = Utf8SequenceLength(rest);
+    return length ? length : 1;
+}
+
+} // namespace
+
 // Keeps well-formed sequences and replaces each other byte with U+FFFD.
 std::string RepairUtf8(std::string_view bytes)
 {
@@ -126,20 +140,6 @@ std::string RepairUtf8(std::string_view bytes)
     }
     return out;
 }
-
-size_t SkipOneByte(std::string_view)
-{
-    return 1;
-}
-
-// A character GBK cannot hold is skipped whole, so it becomes a single '?'.
-size_t SkipUtf8Character(std::string_view rest)
-{
-    size_t length = Utf8SequenceLength(rest);
-    return length ? length : 1;
-}
-
-} // namespace
 
 std::string GbkToUtf8(std::string_view gbk)
 {
@@ -184,6 +184,12 @@ std::string FileTextToUtf8(std::string_view bytes)
 std::string Utf8ToGbkLimited(std::string_view utf8, size_t maxBytes)
 {
     std::string gbk = Utf8ToGbk(utf8);
+    gbk.resize(GbkPrefix(gbk, maxBytes).size());
+    return gbk;
+}
+
+std::string_view GbkPrefix(std::string_view gbk, size_t maxBytes)
+{
     // In GBK, 0x81..0xFE lead a two-byte character; everything else is one byte.
     size_t end = 0;
     while (end < gbk.size()) {
@@ -193,8 +199,7 @@ std::string Utf8ToGbkLimited(std::string_view utf8, size_t maxBytes)
             break;
         end += length;
     }
-    gbk.resize(end);
-    return gbk;
+    return gbk.substr(0, end);
 }
 
 } // namespace vlk

@@ -11,10 +11,14 @@ std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
 std::u16string GbkToWide(std::string_view gbk);
 bool IsValidUtf8(std::string_view bytes);
+// Keeps well-formed UTF-8 sequences and replaces each other byte with U+FFFD.
+std::string RepairUtf8(std::string_view bytes);
 // Text of a file the client reads: a UTF-8 BOM is stripped, valid UTF-8 is kept, anything else
 // is taken as GBK.
 std::string FileTextToUtf8(std::string_view bytes);
 // The GBK form of utf8 cut to at most maxBytes bytes, never splitting a character.
 std::string Utf8ToGbkLimited(std::string_view utf8, size_t maxBytes);
+// The longest start of GBK text within maxBytes bytes that ends between two characters.
+std::string_view GbkPrefix(std::string_view gbk, size_t maxBytes);
 
 } // namespace vlk

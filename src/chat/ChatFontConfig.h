@@ -3,6 +3,7 @@
 // member's own folder (folder "0" for guests, who have no folder of their own).
 #include "chat/ChatLines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,12 @@ inline constexpr char kDefaultChatFontName[] = "宋体";
 inline constexpr int32_t kDefaultChatFontSize = 12;
 inline constexpr int32_t kMinChatFontSize = 8;
 inline constexpr int32_t kMaxChatFontSize = 24;
+
+// A size within what the font dialog offers, so no member's line is drawn larger or smaller.
+inline int32_t BoundChatFontSize(int64_t points)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(points, kMinChatFontSize, kMaxChatFontSize));
+}
 
 // appPath with its trailing '/'; level 16 (guest) uses folder "0".
 std::string ChatFontPath(const std::string& appPath, int32_t userId, uint8_t level);

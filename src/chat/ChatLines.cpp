@@ -80,8 +80,6 @@ std::string SeatLine(const char* className, const char* title, const TChatUser& 
     return BuildLine(className, parts);
 }
 
-bool IsCodeCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 std::string ConvertText(std::string_view text, const TEmotion& emotion,
                         std::unordered_map<std::string, std::string>& pictures)
 {
@@ -89,24 +87,19 @@ std::string ConvertText(std::string_view text, const TEmotion& emotion,
     std::string out;
     size_t i = 0;
     while (i < text.size()) {
-        if (text[i] == '{' && i + kCode <= text.size() && text[i + kCode - 1] == '}') {
+        if (TEmotion::StartsWithCode(text.substr(i))) {
             const std::string_view id = text.substr(i + 1, TEmotion::kIdLength);
-            bool code = true;
-            for (char c : id)
-                code = code && IsCodeCharacter(c);
-            if (code) {
-                auto [it, added] = pictures.try_emplace(std::string(id));
-                if (added) {
-                    const TEmotionInfo face = emotion.FindEmotion(id);
-                    std::error_code error;
-                    if (!face.id.empty() && std::filesystem::is_regular_file(face.FileOrg, error))
-                        it->second = "<IMG src=\"" + EscapeHtml(face.FileOrg) + "\">";
-                }
-                if (!it->second.empty()) {
-                    out += it->second;
-                    i += kCode;
-                    continue;
-                }
+            auto [it, added] = pictures.try_emplace(std::string(id));
+            if (added) {
+                const TEmotionInfo face = emotion.FindEmotion(id);
+                std::error_code error;
+                if (!face.id.empty() && std::filesystem::is_regular_file(face.FileOrg, error))
+                    it->second = "<IMG src=\"" + EscapeHtml(face.FileOrg) + "\">";
+            }
+            if (!it->second.empty()) {
+                out += it->second;
+                i += kCode;
+                continue;
             }
         }
         out += text[i++];

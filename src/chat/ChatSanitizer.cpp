@@ -1,5 +1,8 @@
 #include "chat/ChatSanitizer.h"
 
+#include "base/Gbk.h"
+#include "chat/CharacterReference.h"
+#include "chat/ChatFontConfig.h"
 #include "chat/Emotion.h"
 #include "shell/TextHelpers.h"
 
@@ -29,13 +32,26 @@ bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr std::array<std::string_view, 11> kDropWithContent = {
     "script", "style", "iframe", "object", "embed", "textarea", "title", "noscript", "xmp", "template", "svg"};
 
+// The kept elements that enclose text; "br" and "img" are kept too and enclose nothing.
+constexpr std::array<std::string_view, 5> kContainers = {"font", "span", "b", "i", "u"};
+
 bool IsKept(std::string_view name)
 {
-    return name == "font" || name == "span" || name == "b" || name == "i" || name == "u" || name == "br" ||
+    return std::find(kContainers.begin(), kContainers.end(), name) != kContainers.end() || name == "br" ||
            name == "img";
 }
 
-bool IsVoid(std::string_view name) { return name == "br" || name == "img"; }
+// Embeddings and overrides (U+202A..U+202E) and isolates (U+2066..U+2069) in UTF-8: in another
+// member's text they could turn the time and the names of a line around.
+size_t BidiControlLength(std::string_view text)
+{
+    if (text.size() < 3 || text[0] != '\xE2')
+        return 0;
+    const auto second = static_cast<unsigned char>(text[1]), third = static_cast<unsigned char>(text[2]);
+    const bool embedding = second == 0x80 && third >= 0xAA && third <= 0xAE;
+    const bool isolate = second == 0x81 && third >= 0xA6 && third <= 0xA9;
+    return embedding || isolate ? 3 : 0;
+}
 
 // A colour: "#" + 3 or 6 hex digits, or a colour name.
 bool SafeColour(std::string_view v)
@@ -48,11 +64,69 @@ bool SafeColour(std::string_view v)
     return !v.empty() && v.size() <= 20 && std::all_of(v.begin(), v.end(), IsAsciiAlpha);
 }
 
-bool SafeFontSize(std::string_view v)
+// The font element's size 1 to 7, or relative to 3 with a sign: bound to 1..6, the steps that
+// span our font dialog's 8 to 24 points.
+std::optional<std::string> BoundFontElementSize(std::string_view v)
 {
-    if (!v.empty() && (v[0] == '+' || v[0] == '-'))
+    const char sign = !v.empty() && (v[0] == '+' || v[0] == '-') ? v[0] : 0;
+    if (sign)
         v.remove_prefix(1);
-    return !v.empty() && v.size() <= 2 && std::all_of(v.begin(), v.end(), IsAsciiDigit);
+    if (v.empty() || v.size() > 2 || !std::all_of(v.begin(), v.end(), IsAsciiDigit))
+        return std::nullopt;
+    int step = 0;
+    for (char c : v)
+        step = step * 10 + (c - '0');
+    if (!sign)
+        return std::to_string(std::clamp(step, 1, 6));
+    return std::string(1, sign) + std::to_string(std::min(step, sign == '+' ? 3 : 2));
+}
+
+// A CSS font size in points or pixels, bound to our font dialog's sizes. Relative sizes (em, %,
+// larger) and keywords are refused: nested, they would grow without bound.
+std::optional<std::string> BoundCssFontSize(std::string_view v)
+{
+    size_t digits = 0;
+    while (digits < v.size() && IsAsciiDigit(v[digits]))
+        ++digits;
+    size_t unit = digits;
+    if (unit < v.size() && v[unit] == '.')
+        while (++unit < v.size() && IsAsciiDigit(v[unit])) {
+        }
+    const std::string suffix = Lower(v.substr(unit));
+    if (digits == 0 || digits > 9 || (suffix != "pt" && suffix != "px"))
+        return std::nullopt;
+    int64_t points = 0;
+    for (size_t i = 0; i < digits; ++i)
+        points = points * 10 + (v[i] - '0');
+    return std::to_string(BoundChatFontSize(points)) + suffix;
+}
+
+// The font shorthand with its size bound. A shorthand always names a size; one whose size is not
+// a number in points or pixels is refused.
+std::optional<std::string> BoundFontShorthand(std::string_view v)
+{
+    std::string out;
+    bool sized = false;
+    size_t at = 0;
+    while (at < v.size()) {
+        const size_t end = std::min(v.find(' ', at), v.size());
+        const std::string_view word = v.substr(at, end - at);
+        at = end + 1;
+        if (word.empty())
+            continue;
+        std::string kept(word);
+        if (!sized && (IsAsciiDigit(word[0]) || word[0] == '.') && !std::all_of(word.begin(), word.end(), IsAsciiDigit)) {
+            const auto size = BoundCssFontSize(word);
+            if (!size)
+                return std::nullopt;
+            kept = *size;
+            sized = true;
+        }
+        out += (out.empty() ? "" : " ") + kept;
+    }
+    if (!sized)
+        return std::nullopt;
+    return out;
 }
 
 } // namespace
@@ -91,7 +165,15 @@ std::string SafeStyle(std::string_view style)
             continue;
         if (!IsSafeCssValue(value))
             continue;
-        out += name + ":" + value + ";";
+        std::optional<std::string> bound = value;
+        if (name == "color" || name == "background-color")
+            bound = SafeColour(value) ? bound : std::nullopt;
+        else if (name == "font-size")
+            bound = BoundCssFontSize(value);
+        else if (name == "font")
+            bound = BoundFontShorthand(value);
+        if (bound)
+            out += name + ":" + *bound + ";";
     }
     return out;
 }
@@ -108,77 +190,93 @@ struct Tag {
     size_t end = 0;  // index just past '>'
 };
 
-// The tag starting at html[lt] == '<', or nullopt when this '<' does not open a tag.
+// The tag starting at html[lt] == '<', or nullopt when this '<' does not open a tag. A tag runs
+// to the next '>' and holds no other '<'; a quote must close before that '>'. So reading a tag
+// never looks past the next '<', and each byte of the line is read a bounded number of times.
 std::optional<Tag> ReadTag(std::string_view html, size_t lt)
 {
+    size_t gt = lt + 1;
+    while (gt < html.size() && html[gt] != '>' && html[gt] != '<')
+        ++gt;
+    if (gt >= html.size() || html[gt] != '>')
+        return std::nullopt;
+    const std::string_view body = html.substr(0, gt);
     size_t i = lt + 1;
     Tag tag;
-    if (i < html.size() && html[i] == '/') {
+    tag.end = gt + 1;
+    if (i < body.size() && body[i] == '/') {
         tag.closing = true;
         ++i;
     }
-    if (i >= html.size() || !IsAsciiAlpha(html[i]))
+    if (i >= body.size() || !IsAsciiAlpha(body[i]))
         return std::nullopt;
     const size_t nameStart = i;
-    while (i < html.size() && !IsSpace(html[i]) && html[i] != '/' && html[i] != '>')
+    while (i < body.size() && !IsSpace(body[i]) && body[i] != '/')
         ++i;
-    tag.name = Lower(html.substr(nameStart, i - nameStart));
+    tag.name = Lower(body.substr(nameStart, i - nameStart));
     while (true) {
-        while (i < html.size() && (IsSpace(html[i]) || html[i] == '/'))
+        while (i < body.size() && (IsSpace(body[i]) || body[i] == '/'))
             ++i;
-        if (i >= html.size())
-            return std::nullopt;  // never closed: not a tag
-        if (html[i] == '>') {
-            tag.end = i + 1;
+        if (i >= body.size())
             return tag;
-        }
         const size_t attrStart = i;
-        while (i < html.size() && !IsSpace(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=')
+        while (i < body.size() && !IsSpace(body[i]) && body[i] != '/' && body[i] != '=')
             ++i;
-        Attribute attr{Lower(html.substr(attrStart, i - attrStart)), {}};
-        while (i < html.size() && IsSpace(html[i]))
+        Attribute attr{Lower(body.substr(attrStart, i - attrStart)), {}};
+        while (i < body.size() && IsSpace(body[i]))
             ++i;
-        if (i < html.size() && html[i] == '=') {
+        if (i < body.size() && body[i] == '=') {
             ++i;
-            while (i < html.size() && IsSpace(html[i]))
+            while (i < body.size() && IsSpace(body[i]))
                 ++i;
-            if (i < html.size() && (html[i] == '"' || html[i] == '\'')) {
-                const char quote = html[i];
-                const size_t close = html.find(quote, i + 1);
+            if (i < body.size() && (body[i] == '"' || body[i] == '\'')) {
+                const size_t close = body.find(body[i], i + 1);
                 if (close == std::string_view::npos)
                     return std::nullopt;
-                attr.value = std::string(html.substr(i + 1, close - i - 1));
+                attr.value = std::string(body.substr(i + 1, close - i - 1));
                 i = close + 1;
             } else {
                 const size_t valueStart = i;
-                while (i < html.size() && !IsSpace(html[i]) && html[i] != '>')
+                while (i < body.size() && !IsSpace(body[i]))
                     ++i;
-                attr.value = std::string(html.substr(valueStart, i - valueStart));
+                attr.value = std::string(body.substr(valueStart, i - valueStart));
             }
         }
         tag.attributes.push_back(std::move(attr));
     }
 }
 
-// A character reference the views understand, kept as written; anything else after '&' is text.
-size_t EntityLength(std::string_view html, size_t amp)
+// Where the element `name` opened before `from` closes ("</name", in any case), or npos.
+size_t FindClosing(std::string_view html, size_t from, std::string_view name)
 {
-    size_t i = amp + 1;
-    if (i < html.size() && html[i] == '#') {
-        ++i;
-        const bool hex = i < html.size() && (html[i] == 'x' || html[i] == 'X');
-        if (hex)
-            ++i;
-        const size_t digits = i;
-        while (i < html.size() && i - digits < 8 &&
-               (hex ? std::isxdigit(static_cast<unsigned char>(html[i])) != 0 : IsAsciiDigit(html[i])))
-            ++i;
-        return i > digits && i < html.size() && html[i] == ';' ? i + 1 - amp : 0;
+    for (size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
+        const std::string_view candidate = html.substr(at + 2, name.size());
+        if (candidate.size() == name.size() && Lower(candidate) == name)
+            return at;
     }
-    const size_t name = i;
-    while (i < html.size() && i - name < 10 && (IsAsciiAlpha(html[i]) || IsAsciiDigit(html[i])))
-        ++i;
-    return i > name && i < html.size() && html[i] == ';' ? i + 1 - amp : 0;
+    return std::string_view::npos;
+}
+
+// Text as the views show it, written escaped anew; bidirectional controls go. A no-break space is
+// written as our editor writes it.
+void AppendText(std::string& out, std::string_view text)
+{
+    constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+    size_t run = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t bidi = BidiControlLength(text.substr(i));
+        const bool space = text.substr(i, 2) == kNoBreakSpace;
+        if (!bidi && !space) {
+            ++i;
+            continue;
+        }
+        out += EscapeHtml(text.substr(run, i - run));
+        if (space)
+            out += "&nbsp;";
+        i += space ? kNoBreakSpace.size() : bidi;
+        run = i;
+    }
+    out += EscapeHtml(text.substr(run));
 }
 
 } // namespace
@@ -190,8 +288,12 @@ TChatSanitizer::TChatSanitizer(const std::string& appPath)
         emotionFolder_ += '/';
 }
 
-std::string TChatSanitizer::Sanitize(std::string_view html) const
+std::string TChatSanitizer::Sanitize(std::string_view input) const
 {
+    // Whole characters only: bytes joined around what is dropped can then form no new character.
+    const std::string repaired = RepairUtf8(input);
+    const std::string_view html = repaired;
+
     // The picture's path when src names a file inside the emoticon folder, else nothing.
     auto pictureSource = [this](std::string_view src) -> std::optional<std::string> {
         if (src.substr(0, 7) == "file://")
@@ -211,29 +313,21 @@ std::string TChatSanitizer::Sanitize(std::string_view html) const
 
     std::string out;
     out.reserve(html.size());
-    std::vector<std::string> open;
+    std::vector<size_t> open;  // indices into kContainers
+    std::array<size_t, kContainers.size()> openCount{};
     size_t i = 0;
     while (i < html.size()) {
         const char c = html[i];
         if (c == '&') {
-            const size_t length = EntityLength(html, i);
-            out.append(length ? html.substr(i, length) : std::string_view("&amp;"));
-            i += length ? length : 1;
-            continue;
-        }
-        if (c == '>') {
-            out += "&gt;";
-            ++i;
-            continue;
-        }
-        if (c == '"') {
-            out += "&quot;";
-            ++i;
+            const auto reference = ReadCharacterReference(html, i);
+            AppendText(out, reference ? std::string_view(reference->text) : std::string_view("&"));
+            i += reference ? reference->length : 1;
             continue;
         }
         if (c != '<') {
-            out += c;
-            ++i;
+            const size_t end = std::min(html.find_first_of("<&", i), html.size());
+            AppendText(out, html.substr(i, end - i));
+            i = end;
             continue;
         }
         if (html.substr(i, 4) == "<!--") {
@@ -255,27 +349,26 @@ std::string TChatSanitizer::Sanitize(std::string_view html) const
         i = tag->end;
         if (!tag->closing &&
             std::find(kDropWithContent.begin(), kDropWithContent.end(), tag->name) != kDropWithContent.end()) {
-            const std::string lower = Lower(html.substr(i));
-            const size_t close = lower.find("</" + tag->name);
-            if (close == std::string::npos) {
-                i = html.size();
-            } else {
-                const size_t gt = html.find('>', i + close);
-                i = gt == std::string_view::npos ? html.size() : gt + 1;
-            }
+            const size_t close = FindClosing(html, i, tag->name);
+            const size_t gt = close == std::string_view::npos ? close : html.find('>', close);
+            i = gt == std::string_view::npos ? html.size() : gt + 1;
             continue;
         }
         if (!IsKept(tag->name))
             continue;
+        const auto container = std::find(kContainers.begin(), kContainers.end(), tag->name);
+        const size_t kind = static_cast<size_t>(container - kContainers.begin());
         if (tag->closing) {
-            const auto it = std::find(open.rbegin(), open.rend(), tag->name);
-            if (it == open.rend())
+            if (container == kContainers.end() || openCount[kind] == 0)
                 continue;
             // Close what was opened inside it too, so the markup stays balanced.
-            const size_t keep = static_cast<size_t>(open.rend() - it) - 1;
-            for (size_t k = open.size(); k > keep; --k)
-                out += "</" + open[k - 1] + ">";
-            open.resize(keep);
+            size_t closed;
+            do {
+                closed = open.back();
+                open.pop_back();
+                --openCount[closed];
+                out += "</" + std::string(kContainers[closed]) + ">";
+            } while (closed != kind);
             continue;
         }
         std::string written = "<" + tag->name;
@@ -295,8 +388,8 @@ std::string TChatSanitizer::Sanitize(std::string_view html) const
                 value = SafeStyle(a.value);
             } else if (tag->name == "font" && a.name == "color" && SafeColour(a.value)) {
                 value = a.value;
-            } else if (tag->name == "font" && a.name == "size" && SafeFontSize(a.value)) {
-                value = a.value;
+            } else if (tag->name == "font" && a.name == "size") {
+                value = BoundFontElementSize(a.value).value_or("");
             } else if (tag->name == "font" && a.name == "face" && IsSafeCssValue(a.value)) {
                 value = a.value;
             }
@@ -308,11 +401,13 @@ std::string TChatSanitizer::Sanitize(std::string_view html) const
         if (!valid)
             continue;
         out += written + ">";
-        if (!IsVoid(tag->name))
-            open.push_back(tag->name);
+        if (container != kContainers.end()) {
+            open.push_back(kind);
+            ++openCount[kind];
+        }
     }
     for (auto it = open.rbegin(); it != open.rend(); ++it)
-        out += "</" + *it + ">";
+        out += "</" + std::string(kContainers[*it]) + ">";
     return out;
 }
 

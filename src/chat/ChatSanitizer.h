@@ -2,6 +2,9 @@
 // Chat text from other members is HTML. Before it reaches a view it is cut down to what our own
 // chat editor produces: font/span/b/i/u with harmless styling, <br>, and emoticon pictures from
 // this program directory. Everything else is dropped, or, for stray markup characters, escaped.
+// Text comes out as it would be seen: character references decoded and written escaped anew,
+// bidirectional controls dropped, font sizes bound to those of our font dialog. The work is
+// linear in the length of the line, whatever it holds.
 #include <string>
 #include <string_view>
 

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -117,6 +118,16 @@ void TEmotion::Load()
                 byId_[id] = {g, f};
         }
     }
+}
+
+bool TEmotion::StartsWithCode(std::string_view text)
+{
+    constexpr size_t kCode = kIdLength + 2;
+    if (text.size() < kCode || text[0] != '{' || text[kCode - 1] != '}')
+        return false;
+    return std::all_of(text.begin() + 1, text.begin() + kCode - 1, [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
 }
 
 bool TEmotion::IsEmotion(std::string_view code) const

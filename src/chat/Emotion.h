@@ -38,6 +38,10 @@ public:
     // appPath: the program directory with its trailing '/'.
     explicit TEmotion(const std::string& appPath);
 
+    // Whether text starts with an emoticon code as chat lines carry it: "{" + kIdLength letters or
+    // digits + "}", whether the catalogue knows it or not.
+    static bool StartsWithCode(std::string_view text);
+
     const std::string& Folder() const { return folder_; }
     // Exact, case-sensitive.
     bool IsEmotion(std::string_view code) const;

@@ -1,6 +1,6 @@
 #include "chat/WordFilter.h"
 
-#include "shell/TextHelpers.h"
+#include "chat/CharacterReference.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -55,20 +55,70 @@ TWordFilter::~TWordFilter() = default;
 TWordFilter::TWordFilter(TWordFilter&&) noexcept = default;
 TWordFilter& TWordFilter::operator=(TWordFilter&&) noexcept = default;
 
+namespace {
+
+// A piece of an HTML fragment: a tag, or one character of text as written (a reference counts as
+// the character it stands for).
+struct Piece {
+    size_t from = 0, to = 0;  // in the fragment
+    bool tag = false;
+    size_t shown = 0;         // where its character starts in the visible text
+};
+
+} // namespace
+
 std::string TWordFilter::Apply(std::string_view html) const
 {
     if (!code_)
         return std::string(html);
-    return MapTextOutsideTags(html, [this](std::string_view text) { return FilterText(text); });
+    // The visible text: the text between tags with references decoded, so neither an empty tag
+    // inside a word nor a reference spelling one of its letters hides it from the pattern.
+    std::vector<Piece> pieces;
+    std::string visible;
+    for (size_t i = 0; i < html.size();) {
+        Piece piece{i, i + 1, false, visible.size()};
+        if (html[i] == '<') {
+            const size_t gt = html.find('>', i);
+            piece.to = gt == std::string_view::npos ? html.size() : gt + 1;
+            piece.tag = true;
+        } else if (const auto reference = html[i] == '&' ? ReadCharacterReference(html, i) : std::nullopt) {
+            piece.to = i + reference->length;
+            visible += reference->text;
+        } else {
+            while (piece.to < html.size() && (static_cast<unsigned char>(html[piece.to]) & 0xC0) == 0x80)
+                ++piece.to;
+            visible.append(html.substr(i, piece.to - i));
+        }
+        pieces.push_back(piece);
+        i = piece.to;
+    }
+    const std::vector<std::pair<size_t, size_t>> hidden = Matches(visible);
+    std::string out;
+    out.reserve(html.size());
+    size_t match = 0;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const Piece& piece = pieces[k];
+        if (piece.tag) {
+            out.append(html.substr(piece.from, piece.to - piece.from));
+            continue;
+        }
+        const size_t shownEnd = k + 1 < pieces.size() ? pieces[k + 1].shown : visible.size();
+        while (match < hidden.size() && hidden[match].second <= piece.shown)
+            ++match;
+        if (match < hidden.size() && hidden[match].first < shownEnd)
+            out.append(Utf16Length(std::string_view(visible).substr(piece.shown, shownEnd - piece.shown)), 'X');
+        else
+            out.append(html.substr(piece.from, piece.to - piece.from));
+    }
+    return out;
 }
 
-std::string TWordFilter::FilterText(std::string_view text) const
+std::vector<std::pair<size_t, size_t>> TWordFilter::Matches(std::string_view text) const
 {
+    std::vector<std::pair<size_t, size_t>> found;
     if (text.empty())
-        return {};
+        return found;
     pcre2_match_data* match = pcre2_match_data_create_from_pattern(code_->code, nullptr);
-    std::string out;
-    size_t copied = 0;
     size_t start = 0;
     while (start <= text.size()) {
         const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, 0,
@@ -85,14 +135,11 @@ std::string TWordFilter::FilterText(std::string_view text) const
                 ++start;
             continue;
         }
-        out.append(text.substr(copied, from - copied));
-        out.append(Utf16Length(text.substr(from, to - from)), 'X');
-        copied = to;
+        found.emplace_back(from, to);
         start = to;
     }
     pcre2_match_data_free(match);
-    out.append(text.substr(copied));
-    return out;
+    return found;
 }
 
 } // namespace vlk

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vlk {
 
@@ -19,12 +21,14 @@ public:
     bool Valid() const { return code_ != nullptr; }
     const std::string& Pattern() const { return pattern_; }
 
-    // Replaces every match in the text of an HTML fragment by as many "X" as it has UTF-16
-    // characters. Tags are left alone, so pictures and styling survive any pattern.
+    // Replaces every match in the visible text of an HTML fragment by as many "X" as it has UTF-16
+    // characters. The visible text runs across tags and reads character references as the
+    // characters they stand for; tags are left alone, so pictures and styling survive any pattern.
     std::string Apply(std::string_view html) const;
 
 private:
-    std::string FilterText(std::string_view text) const;
+    // The byte ranges of the text that the pattern matches, in order.
+    std::vector<std::pair<size_t, size_t>> Matches(std::string_view text) const;
 
     std::string pattern_;
     struct Code;

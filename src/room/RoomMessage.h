@@ -10,6 +10,7 @@
 #include "room/FixedRecord.h"
 #include "room/RoomHeader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,11 @@ protected:
 
     // length bytes of GBK text at off, as UTF-8.
     std::string GbkText(size_t off, size_t length) const { return GbkToUtf8(raw(off, length)); }
+    // The same text cut to at most maxBytes, never splitting a character; the rest is not read.
+    std::string GbkText(size_t off, size_t length, size_t maxBytes) const
+    {
+        return GbkToUtf8(GbkPrefix(raw(off, std::min(length, maxBytes)), maxBytes));
+    }
     bool TextFits(size_t off, int64_t length) const;
     // A count of 0 or less stands for no records.
     bool RecordsFit(size_t off, int64_t count, size_t each) const;

@@ -1,6 +1,8 @@
 #include "room/RoomSession.h"
 
 #include "base/Gbk.h"
+#include "chat/ChatFontConfig.h"
+#include "chat/ChatTextCut.h"
 #include "chat/PhraseLibrary.h"
 #include "room/RoomCommands.h"
 #include "room/SessionMessagesIn.h"
@@ -72,13 +74,15 @@ void TRoomSession::OnSendChat(int32_t receiver, bool whisper, const std::string&
     std::string text = html;
     if (Utf8ToGbk(text).size() > TChat::kMaxText) {
         view_.ShowNotice(roomtext::kTextCutCaption, roomtext::kTextCut);
-        text = GbkToUtf8(Utf8ToGbkLimited(text, TChat::kMaxText));
+        text = GbkToUtf8(CutChatText(text, TChat::kMaxText));
     }
     const std::string time = TimeText(DateTimeNow());
     const TRoomUser* me = users_.PresentUser(localUser_.UserNumber());
     if (!me)
         return;
-    TChatMessage shown{ChatUser(*me), {to->UserNumber(), to->Nickname()}, whisper, autoReply, 0, time, text, font};
+    // Our own line is shown as the others will see it: through the same sanitiser.
+    TChatMessage shown{ChatUser(*me), {to->UserNumber(), to->Nickname()}, whisper, autoReply, 0, time,
+                       sanitizer_.Sanitize(text), font};
     view_.AddChatPrivate(shown);
 
     TChat chat(Identity(), text);
@@ -158,7 +162,7 @@ void TakeChatFields(const M& m, TChatMessage& line, const TChatSanitizer& saniti
     line.further = m.FurtherFlag();
     line.time = m.SendTime();
     line.html = sanitizer.Sanitize(m.Text());
-    line.font = {m.FontName(), static_cast<int32_t>(m.FontSize()), m.FontColor(), m.FontStyle()};
+    line.font = {m.FontName(), BoundChatFontSize(m.FontSize()), m.FontColor(), m.FontStyle()};
 }
 
 } // namespace

@@ -32,6 +32,8 @@ TPublicChat TPublicChat::FromGbk(std::string_view gbk)
     return TPublicChat(TGbk{gbk});
 }
 
+std::string TPublicChat::Text() const { return GbkText(kMinLength, TextLength(), TChat::kMaxText); }
+
 TPrivateChat::TPrivateChat(std::string_view text) : TPrivateChat(TGbk{Utf8ToGbkLimited(text, TChat::kMaxText)})
 {
 }
@@ -45,6 +47,8 @@ TPrivateChat TPrivateChat::FromGbk(std::string_view gbk)
 {
     return TPrivateChat(TGbk{gbk});
 }
+
+std::string TPrivateChat::Text() const { return GbkText(kMinLength, TextLength(), TChat::kMaxText); }
 
 TAnnouncement::TAnnouncement(std::string_view text)
     : TRoomMessage(kCode, kMinLength, Utf8ToGbkLimited(text, kMaxRoomMessage - kMinLength))

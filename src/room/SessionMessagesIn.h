@@ -105,7 +105,9 @@ public:
     uint8_t FontStyle() const { return u8(56); }
     void SetFontStyle(uint8_t v) { setU8(56, v); }
     uint32_t TextLength() const { return u32(57); }
-    std::string Text() const { return GbkText(kMinLength, TextLength()); }
+    // At most the TChat::kMaxText bytes a room lets a line carry: a longer text is cut before
+    // anything reads it.
+    std::string Text() const;
 
 private:
     struct TGbk {
@@ -145,7 +147,8 @@ public:
     uint8_t FontStyle() const { return u8(60); }
     void SetFontStyle(uint8_t v) { setU8(60, v); }
     uint32_t TextLength() const { return u32(61); }
-    std::string Text() const { return GbkText(kMinLength, TextLength()); }
+    // At most TChat::kMaxText bytes, like TPublicChat.
+    std::string Text() const;
 
 private:
     struct TGbk {

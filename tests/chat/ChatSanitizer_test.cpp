@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace vlk {
 namespace {
@@ -37,7 +40,8 @@ TEST(ChatSanitizer, KeepsWhatOurEditorWrites)
          "<span style=\"font-weight:bold;color:#00ff00;font-family:Arial, 宋体;\">x</span>"},
         {"emoticon picture", "<img src=\"" + kFace + "\">", "<img src=\"" + kFace + "\">"},
         {"emoticon picture as a file address", "<IMG src=\"file://" + kFace + "\" >", "<img src=\"" + kFace + "\">"},
-        {"entities stay", "a &lt;b&gt; &amp; &#20320; &#x4F60;", "a &lt;b&gt; &amp; &#20320; &#x4F60;"},
+        {"references read and written anew", "a &lt;b&gt; &amp; &#20320; &#x4F60; &nbsp;&#160;\u00A0",
+         "a &lt;b&gt; &amp; 你 你 &nbsp;&nbsp;&nbsp;"},
         {"stray markup characters are escaped", "1 < 2 > 0 & \"q\" <3 &nope",
          "1 &lt; 2 &gt; 0 &amp; &quot;q&quot; &lt;3 &amp;nope"},
         {"unclosed tags are closed", "<b><i>x", "<b><i>x</i></b>"},
@@ -88,6 +92,106 @@ TEST(ChatSanitizer, DropsHostileMarkup)
         {"links and forms", "<a href=\"javascript:alert(1)\">c</a><form><input value=x></form>", "c"},
     };
     Check(std::begin(cases), std::end(cases));
+}
+
+TEST(ChatSanitizer, TextComesOutAsItIsSeen)
+{
+    const Case cases[] = {
+        {"a letter spelt as a reference", "b&#97;d B&#X41;D", "bad BAD"},
+        {"markup spelt as references stays text", "&#60;script&#62;x&#x3C;/script&#x3e;",
+         "&lt;script&gt;x&lt;/script&gt;"},
+        {"quotes spelt either way", "&#34;&quot;&#39;&apos;'", "&quot;&quot;&#39;&#39;&#39;"},
+        {"numbers naming no character", "&#0;&#xD800;&#x110000;", "\uFFFD\uFFFD\uFFFD"},
+        {"names the views do not read are text", "&copy; &fjlig;", "&amp;copy; &amp;fjlig;"},
+        {"a reference without its semicolon is text", "b&#97d", "b&amp;#97d"},
+        {"overrides and isolates go", "a\u202Eb\u202Ac\u2066d\u2069e", "abcde"},
+        {"spelt as references too", "&#x202E;x&#8238;y&#x2067;z", "xyz"},
+        {"direction marks stay", "a\u200Eb\u200Fc", "a\u200Eb\u200Fc"},
+        {"a nearby character stays", "\u2026\u2030", "\u2026\u2030"},
+        {"broken bytes joined around dropped markup", "\xE2<p>\x80\xAE</p>", "\uFFFD\uFFFD\uFFFD"},
+    };
+    Check(std::begin(cases), std::end(cases));
+}
+
+TEST(ChatSanitizer, SizesAndColoursAreBoundToOurFontDialog)
+{
+    const Case cases[] = {
+        {"a huge size in pixels", "<span style=\"font-size:99999px\">x</span>", "<span style=\"font-size:24px;\">x</span>"},
+        {"a tiny size in points", "<span style=\"font-size: 2pt\">x</span>", "<span style=\"font-size:8pt;\">x</span>"},
+        {"a size in the range", "<span style=\"font-size:12.5pt\">x</span>", "<span style=\"font-size:12pt;\">x</span>"},
+        {"relative sizes grow when nested", "<span style=\"font-size:900%;color:red\">x</span>",
+         "<span style=\"color:red;\">x</span>"},
+        {"size keywords", "<span style=\"font-size:larger\">x</span><span style=\"font-size:xxx-large\">y</span>",
+         "<span>x</span><span>y</span>"},
+        {"sizes in em", "<span style=\"font-size:40em\">x</span>", "<span>x</span>"},
+        {"the shorthand's size", "<font style=\"font: italic 700 99999pt Arial\">x</font>",
+         "<font style=\"font:italic 700 24pt Arial;\">x</font>"},
+        {"a shorthand without a size in points", "<font style=\"font: larger Arial\">x</font>", "<font>x</font>"},
+        {"a shorthand with a relative size", "<font style=\"font: bold 50em Arial\">x</font>", "<font>x</font>"},
+        {"font element sizes", "<font size=7>a</font><font size=\"0\">b</font><font size=\"+5\">c</font><font size=-9>d</font>",
+         "<font size=\"6\">a</font><font size=\"1\">b</font><font size=\"+3\">c</font><font size=\"-2\">d</font>"},
+        {"colours that are no colours", "<span style=\"color:99999px;background-color:12pt Arial\">x</span>",
+         "<span>x</span>"},
+        {"colours", "<span style=\"color:#FF0000;background-color:white\">x</span>",
+         "<span style=\"color:#FF0000;background-color:white;\">x</span>"},
+    };
+    Check(std::begin(cases), std::end(cases));
+}
+
+TEST(ChatSanitizer, ATagHoldsNoOtherTagAndItsQuotesCloseInside)
+{
+    const Case cases[] = {
+        {"a '<' inside a tag name", "<b<i>x", "&lt;b<i>x</i>"},
+        {"a '<' inside an attribute", "<b x=<i>y", "&lt;b x=<i>y</i>"},
+        {"a quote still open at the '>'", "<font face=\"a>b\">x</font>", "&lt;font face=&quot;a&gt;b&quot;&gt;x"},
+    };
+    Check(std::begin(cases), std::end(cases));
+}
+
+// Lines of 65535 bytes, the most a message can carry, built to make a careless parser rescan the
+// rest of the line at each step.
+TEST(ChatSanitizer, HostileLinesTakeTimeInProportionToTheirLength)
+{
+    constexpr size_t kLength = 65535;
+    auto repeat = [](const std::string& unit, size_t length) {
+        std::string line;
+        while (line.size() + unit.size() <= length)
+            line += unit;
+        return line;
+    };
+    struct Hostile {
+        const char* name;
+        std::string html;
+    };
+    const std::vector<Hostile> lines = {
+        {"tag names never closed", repeat("<a", kLength)},
+        {"attributes never closed", repeat("<b a", kLength)},
+        {"quotes never closed", repeat("<b x=\"", kLength)},
+        {"elements dropped with their content", repeat("<script></script>", kLength)},
+        {"closing tags of what is not open", repeat("<b>", kLength / 2) + repeat("</i>", kLength / 2)},
+        {"comments and references", repeat("<!-->&#x202E;&amp", kLength)},
+    };
+    const TChatSanitizer sanitizer(kApp);
+    // The best of a few runs, so a busy machine does not decide the outcome.
+    auto best = [&](const std::string& html) {
+        auto fastest = std::chrono::steady_clock::duration::max();
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::string clean = sanitizer.Sanitize(html);
+            fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+            EXPECT_LE(clean.size(), 8 * html.size());
+        }
+        return fastest;
+    };
+    // Plain markup of the same length sets the pace of this build (sanitizers slow it down many times).
+    const auto baseline = best(repeat("<b>text</b> &amp; more ", kLength));
+    const auto bound = std::max<std::chrono::steady_clock::duration>(std::chrono::milliseconds(50), 20 * baseline);
+    for (const Hostile& line : lines) {
+        ASSERT_GE(line.html.size(), kLength - 20) << line.name;
+        const auto took = best(line.html);
+        EXPECT_LT(took, bound) << line.name << ": "
+                               << std::chrono::duration_cast<std::chrono::microseconds>(took).count() << " us";
+    }
 }
 
 TEST(ChatSanitizer, ProgramDirectoryWithoutTrailingSlash)

@@ -178,6 +178,41 @@ TEST(RoomChatRules, ALongTextIsCutToItsFirstThousandBytesAfterANotice)
     EXPECT_EQ(Utf8ToGbk(chinese.Sent()[0].Text()).size(), 999u);
 }
 
+TEST(RoomChatRules, ALongLineIsCutWhereItSplitsNoMarkup)
+{
+    struct Case {
+        const char* name;
+        std::string crossing;  // starts at byte 998 of the line
+        std::string kept;      // what of it is sent
+    };
+    const std::vector<Case> cases = {
+        {"a break", "<BR>", ""},
+        {"a picture", "<img src=\"/app/Picture/Emotion/a.gif\">", ""},
+        {"a reference", "&amp;", ""},
+        {"an emoticon code", "{B1FA4F3083A8C30051CAEE463A9D1A77}", ""},
+        {"a character of two bytes fits", "好好", "好"},
+        {"plain text", "bcd", "bc"},
+        {"a stray '<' is text", "<<x", "<<"},
+    };
+    for (const Case& c : cases) {
+        ChatClient client;
+        const std::string head(998, 'a');
+        client.Chat(0, false, head + c.crossing + std::string(300, 'z'));
+        ASSERT_EQ(client.Sent().size(), 1u) << c.name;
+        EXPECT_EQ(client.Sent()[0].Text(), head + c.kept) << c.name;
+    }
+}
+
+TEST(RoomChatRules, TheOwnLineIsShownAsTheOthersWillSeeIt)
+{
+    ChatClient client;
+    const std::string html = "<b onclick=\"x()\">hi</b><script>alert(1)</script>&#x202E;b&#97;d";
+    client.Chat(kBob, false, html);
+    EXPECT_EQ(client.view.chat, std::vector<std::string>{"pri 10001>20002 <b>hi</b>bad (12:00:00)"});
+    ASSERT_EQ(client.Sent().size(), 1u);
+    EXPECT_EQ(client.Sent()[0].Text(), html);
+}
+
 TEST(RoomChatRules, WithoutTheOwnRecordNothingIsShownOrSent)
 {
     ChatClient client;
@@ -229,6 +264,44 @@ TEST(RoomChatReceiving, OtherMembersMarkupIsCutDownToOurOwn)
     for (const char* gone : {"onclick", "<script", "http://evil", "<a "})
         EXPECT_EQ(line.find(gone), std::string::npos) << gone << " in " << line;
     EXPECT_NE(line.find("<b>hi</b>"), std::string::npos) << line;
+}
+
+// A message can carry 65535 bytes; a room lets a line carry 1000, and no more is ever read.
+TEST(RoomChatReceiving, AReceivedTextIsCutToTheThousandBytesOfARoom)
+{
+    std::string gbk = "a";
+    while (gbk.size() < 60000)
+        gbk += Utf8ToGbk("好");
+    std::string cut = "a";
+    for (int i = 0; i < 499; ++i)
+        cut += "好";
+
+    ChatClient client;
+    TPublicChat spoken = TPublicChat::FromGbk(gbk);
+    spoken.SetSender(kBob);
+    spoken.SetSendTime("9:05:03");
+    client.Arrive(spoken);
+    TPrivateChat whispered = TPrivateChat::FromGbk(std::string(60000, 'b'));
+    whispered.SetSender(kBob);
+    whispered.SetReceiver(kMe);
+    whispered.SetSendTime("9:05:03");
+    client.Arrive(whispered);
+    EXPECT_EQ(client.view.chat, (std::vector<std::string>{"pub 20002>0 " + cut + " (9:05:03)",
+                                                          "pri 20002>10001 " + std::string(1000, 'b') + " (9:05:03)"}));
+}
+
+TEST(RoomChatReceiving, OtherMembersFontSizesAreBoundToOurFontDialog)
+{
+    ChatClient client;
+    const std::vector<std::pair<uint32_t, int32_t>> sizes = {{99999, 24}, {0, 8}, {12, 12}, {0xFFFFFFFF, 24}, {25, 24}};
+    for (const auto& [sent, shown] : sizes) {
+        TPublicChat chat = PublicChat(kBob, 0, false, "x");
+        chat.SetFontSize(sent);
+        client.Arrive(chat);
+    }
+    ASSERT_EQ(client.view.chatFonts.size(), sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ(client.view.chatFonts[i].size, sizes[i].second) << sizes[i].first;
 }
 
 TEST(RoomChatReceiving, RefusalsByTheServer)

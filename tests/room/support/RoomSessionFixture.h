@@ -40,6 +40,7 @@ struct TFakeRoomView : IRoomView {
     void AskMicAddress(int32_t) override {}
     void ClearSeal(int32_t, int32_t) override {}
     std::vector<std::string> chat;     // "pri|pub sender>receiver w? text (time)"
+    std::vector<TChatFont> chatFonts;  // the font of each chat line
     std::vector<std::string> funWords; // "sender>receiver number pri?"
     std::vector<std::string> dice;
     std::vector<std::string> laba;
@@ -50,8 +51,16 @@ struct TFakeRoomView : IRoomView {
         return std::string(screen) + " " + std::to_string(m.sender.number) + ">" + std::to_string(m.receiver.number)
                + (m.whisper ? " w " : " ") + m.html + " (" + m.time + ")";
     }
-    void AddChatPrivate(const TChatMessage& m) override { chat.push_back(Chat("pri", m)); }
-    void AddChatPublic(const TChatMessage& m) override { chat.push_back(Chat("pub", m)); }
+    void AddChatPrivate(const TChatMessage& m) override
+    {
+        chat.push_back(Chat("pri", m));
+        chatFonts.push_back(m.font);
+    }
+    void AddChatPublic(const TChatMessage& m) override
+    {
+        chat.push_back(Chat("pub", m));
+        chatFonts.push_back(m.font);
+    }
     void AddFunWord(const TChatUser& s, const TChatUser& r, int32_t number, bool isPrivate) override
     {
         funWords.push_back(std::to_string(s.number) + ">" + std::to_string(r.number) + " " + std::to_string(number)
