@@ -2,6 +2,7 @@
 // The server end of a signalling conversation: a reliable channel bound to one port and a receive
 // queue drained on the main loop, like every client owner has, but handing each message over
 // together with its sender, since a server answers whoever asked.
+#include "base/WarningLimiter.h"
 #include "net/Message.h"
 #include "net/PackUdp.h"
 #include "net/SignalSession.h"
@@ -43,10 +44,14 @@ public:
     std::function<void(const std::vector<uint8_t>& message, uint32_t address, uint16_t port)> OnMessage;
 
     TSignalSession& Signalling() { return signalling_; }
+    // For the lines a peer can cause with every message it sends (refusals, dropped requests):
+    // a few per sender, then a count.
+    TWarningLimiter& PeerLog() { return peerLog_; }
 
 private:
     TPackUdp channel_;
     TSignalSession signalling_;
+    TWarningLimiter peerLog_{spdlog::level::info};
 };
 
 } // namespace vlk::server
