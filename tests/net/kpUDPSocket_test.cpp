@@ -233,7 +233,7 @@ void* NoChunk(size_t, size_t)
 
 } // namespace
 
-TEST(UDP, DatagramIsDroppedWhenNoReceiveBlockCanBeHad)
+TEST(UDPEndpoint, DatagramIsDroppedWhenNoReceiveBlockCanBeHad)
 {
     gChunkRequests = 0;
     std::atomic<int> delivered{0};
