@@ -2,6 +2,7 @@
 
 #include "base/DebugLog.h"
 #include "base/Gbk.h"
+#include "base/ReplaceFile.h"
 #include "shell/TextHelpers.h"
 
 #include <algorithm>
@@ -111,24 +112,9 @@ bool WriteShortcutFile(const std::string& path, const std::vector<std::string>& 
         return false;
     }
     // Written beside the file and renamed over it, so a failed write never leaves half a list.
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(gbk.data(), static_cast<std::streamsize>(gbk.size()));
-        out.close();
-        if (!out) {
-            DebugLog().warn("quick phrases: {} could not be written", temp);
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        DebugLog().warn("quick phrases: {} could not be replaced: {}", path, ec.message());
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
+    std::string error;
+    if (!ReplaceFile(path, gbk, error)) {
+        DebugLog().warn("quick phrases: {} could not be written: {}", path, error);
         return false;
     }
     return true;

@@ -15,8 +15,13 @@ size_t StrideFor(size_t blockSize)
 
 } // namespace
 
-TBlockMemoryMng::TBlockMemoryMng(size_t blockSize)
-    : blockSize_(blockSize), stride_(StrideFor(blockSize))
+void* TBlockMemoryMng::HeapChunk(size_t count, size_t size)
+{
+    return std::calloc(count, size);
+}
+
+TBlockMemoryMng::TBlockMemoryMng(size_t blockSize, TChunkAllocator allocateChunk)
+    : blockSize_(blockSize), stride_(StrideFor(blockSize)), allocateChunk_(allocateChunk)
 {
 }
 
@@ -77,7 +82,7 @@ size_t TBlockMemoryMng::FreeCount() const
 // recorded, so a failing heap leaves the pool as it was.
 bool TBlockMemoryMng::Grow()
 {
-    auto* chunk = static_cast<uint8_t*>(std::calloc(kBlocksPerChunk, stride_));
+    auto* chunk = static_cast<uint8_t*>(allocateChunk_(kBlocksPerChunk, stride_));
     if (!chunk)
         return false;
     try {

@@ -22,7 +22,11 @@ public:
     static constexpr uint8_t kKindPooled = 0;
     static constexpr uint8_t kKindHeap = 1;
 
-    explicit TBlockMemoryMng(size_t blockSize);
+    // Where chunks come from: calloc(count, size) unless a test hands in one that fails.
+    using TChunkAllocator = void* (*)(size_t count, size_t size);
+    static void* HeapChunk(size_t count, size_t size);
+
+    explicit TBlockMemoryMng(size_t blockSize, TChunkAllocator allocateChunk = HeapChunk);
     ~TBlockMemoryMng();
     TBlockMemoryMng(const TBlockMemoryMng&) = delete;
     TBlockMemoryMng& operator=(const TBlockMemoryMng&) = delete;
@@ -53,6 +57,7 @@ private:
 
     const size_t blockSize_;
     const size_t stride_;
+    const TChunkAllocator allocateChunk_;
     mutable std::mutex lock_;
     std::vector<uint8_t*> chunks_;
     TThreadStack free_;

@@ -172,7 +172,7 @@ void TPackUdp::HandleDatagram(uint32_t address, uint16_t port, const uint8_t* da
         if (OnReceive)
             OnReceive(address, port, data, length);
     } catch (const std::exception& e) {
-        DebugLog().warn("datagram from {:08x}:{} dropped: {}", address, port, e.what());
+        peerWarnings_.Write(address, "datagram from {:08x}:{} dropped: {}", address, port, e.what());
     }
 }
 
@@ -250,7 +250,7 @@ void TPackUdp::Reassemble(uint32_t address, uint16_t port, uint16_t number, uint
         // A fragment that cannot fit its message must not make the channel hold anything.
         if (offset + fragmentLength > messageLength)
             return;
-        MakeRoomFor(peer, NodeCost(messageLength));
+        MakeRoomFor(address, port, NodeCost(messageLength));
         first = nullptr;
         reassembly_.Get(peer, first);
         void* block = nodePool_.Alloc(sizeof(TReassemblyNode));
@@ -287,8 +287,9 @@ void TPackUdp::Reassemble(uint32_t address, uint16_t port, uint16_t number, uint
 
 // Keeps what senders can make the channel hold bounded: the oldest partial messages give way,
 // first the sender's own, then anyone's. Normal traffic never has that much in flight.
-void TPackUdp::MakeRoomFor(uint32_t peer, size_t bytes)
+void TPackUdp::MakeRoomFor(uint32_t address, uint16_t port, size_t bytes)
 {
+    const uint32_t peer = PeerKey(address, port);
     const uint32_t now = GetTickCount();
     auto oldestOf = [&](TReassemblyNode* chain, TReassemblyNode*& oldest) {
         for (TReassemblyNode* n = chain; n; n = n->next)
@@ -305,7 +306,7 @@ void TPackUdp::MakeRoomFor(uint32_t peer, size_t bytes)
             break;
         TReassemblyNode* oldest = nullptr;
         oldestOf(first, oldest);
-        DebugLog().warn("partial message from peer {:08x} dropped: too much held", peer);
+        peerWarnings_.Write(address, "partial message from {:08x}:{} dropped: too much held", address, port);
         DropNode(peer, oldest);
     }
     while (partialBytes_ + bytes > kMaxPartialBytesTotal && reassembly_.Count() > 0) {
@@ -317,7 +318,7 @@ void TPackUdp::MakeRoomFor(uint32_t peer, size_t bytes)
             if (oldest != before)
                 oldestPeer = e->key;
         }
-        DebugLog().warn("partial message from peer {:08x} dropped: too much held in all", oldestPeer);
+        peerWarnings_.Write(address, "partial message from peer {:08x} dropped: too much held in all", oldestPeer);
         DropNode(oldestPeer, oldest);
     }
 }

@@ -4,6 +4,7 @@
 // suppressed over the last 5001 packets, fragmented messages reassembled per sender. Datagrams
 // without its header pass through to the owner unchanged.
 #include "base/Clock.h"
+#include "base/WarningLimiter.h"
 #include "net/BlockMemoryMng.h"
 #include "net/HashList.h"
 #include "net/StrHash.h"
@@ -82,7 +83,7 @@ private:
     bool RememberSeen(const std::string& key);
     void Reassemble(uint32_t address, uint16_t port, uint16_t number, uint16_t messageLength,
                     uint16_t offset, const uint8_t* fragment, uint16_t fragmentLength);
-    void MakeRoomFor(uint32_t peerKey, size_t bytes);
+    void MakeRoomFor(uint32_t address, uint16_t port, size_t bytes);
     void DropNode(uint32_t peerKey, TReassemblyNode* node);
     void ExpirePartials(uint32_t now);
     void Clear();
@@ -105,6 +106,7 @@ private:
     TTimer timer_;
     bool timerBusy_ = false;
     int timerTicks_ = 0;
+    TWarningLimiter peerWarnings_;
 };
 
 } // namespace vlk

@@ -1,10 +1,8 @@
 #include "net/UDP.h"
 
-#include "base/DebugLog.h"
-
 namespace vlk {
 
-TUDP::TUDP()
+TUDP::TUDP(TBlockMemoryMng::TChunkAllocator allocateChunk) : pool_(kReceiveBlockSize, allocateChunk)
 {
     socket_.OnRead = [this](TkpUDPSocket&) { ReadRoutine(); };
 }
@@ -48,15 +46,21 @@ bool TUDP::SendBuf(uint32_t address, uint16_t port, size_t length, const void* d
 void TUDP::ReadRoutine()
 {
     auto* block = static_cast<uint8_t*>(pool_.Alloc(kReceiveBlockSize));
-    if (!block)
+    if (!block) {
+        // The datagram must leave the socket all the same, or poll reports it again at once and
+        // the receive thread spins.
+        socket_.DiscardDatagram();
+        noBlockWarnings_.Write(0, "datagram dropped: no receive block could be allocated");
         return;
+    }
     // Nothing a handler throws may end the receive thread: the datagram is dropped instead.
     try {
         const size_t n = socket_.RecvBuf(block, kReceiveBlockSize);
         if (n > 0)
             DoReadPack(socket_.PeerAddress(), socket_.PeerPort(), n, block);
     } catch (const std::exception& e) {
-        DebugLog().warn("datagram dropped: {}", e.what());
+        peerWarnings_.Write(socket_.PeerAddress(), "datagram from {:08x}:{} dropped: {}", socket_.PeerAddress(),
+                            socket_.PeerPort(), e.what());
     }
     pool_.Release(block);
 }

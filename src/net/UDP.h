@@ -1,6 +1,7 @@
 #pragma once
 // The base endpoint: one socket, reading every datagram into a 2048-byte pool block and handing it
 // to DoReadPack. The signalling channel and the media endpoints stand on it.
+#include "base/WarningLimiter.h"
 #include "net/BlockMemoryMng.h"
 #include "net/kpUDPSocket.h"
 
@@ -13,7 +14,8 @@ class TUDP {
 public:
     static constexpr size_t kReceiveBlockSize = 2048;
 
-    TUDP();
+    // allocateChunk: where the receive pool takes its memory (tests hand in one that fails).
+    explicit TUDP(TBlockMemoryMng::TChunkAllocator allocateChunk = TBlockMemoryMng::HeapChunk);
     // Derived endpoints close in their own destructor, before their DoReadPack goes away.
     virtual ~TUDP();
     TUDP(const TUDP&) = delete;
@@ -35,8 +37,10 @@ public:
 private:
     void ReadRoutine();
 
-    TBlockMemoryMng pool_{kReceiveBlockSize};
+    TBlockMemoryMng pool_;
     TkpUDPSocket socket_;
+    TWarningLimiter peerWarnings_;
+    TWarningLimiter noBlockWarnings_;
 };
 
 } // namespace vlk

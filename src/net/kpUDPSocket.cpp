@@ -110,25 +110,39 @@ void TkpUDPSocket::Close()
 void TkpUDPSocket::ReceiveLoop()
 {
     pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    int failures = 0;
     while (!terminated_) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
+        if (poll_(fds, 2, -1) < 0) {
+            const int code = errno;
+            if (code == EINTR)
                 continue;
-            DebugLog().error("socket poll failed: {}", errno);
-            return;
+            // Ending the thread here would leave an active socket that never reads again: wait a
+            // little (a close still wakes the wait at once) and poll again.
+            if (failures++ == 0)
+                DebugLog().error("socket poll failed: {}; polling again every {} ms", code, kPollRetryMs);
+            pollfd wake{wakeRead_, POLLIN, 0};
+            ::poll(&wake, 1, kPollRetryMs);
+            continue;
+        }
+        if (failures > 0) {
+            DebugLog().warn("socket poll works again after {} failures", failures);
+            failures = 0;
         }
         if (terminated_)
             return;
         if (!(fds[0].revents & (POLLIN | POLLERR)))
             continue;
-        if (OnRead) {
+        if (OnRead)
             OnRead(*this);
-        } else {
-            // Nobody reads: take the datagram off the socket, or poll would report it forever.
-            char discard;
-            recv(fd_, &discard, 1, 0);
-        }
+        else
+            DiscardDatagram();   // or poll would report it forever
     }
+}
+
+void TkpUDPSocket::DiscardDatagram()
+{
+    char discard;
+    recv(fd_, &discard, 1, 0);
 }
 
 void TkpUDPSocket::ApplyBufferSize(int option, int bytes, const char* messageFormat)
@@ -191,7 +205,8 @@ size_t TkpUDPSocket::RecvBuf(void* buffer, size_t capacity)
         if (OnError)
             OnError(*this, TSocketErrorKind::Receive, code);
         if (code != 0)
-            DebugLog().warn("dropped a datagram of {} bytes (room for {})", n, capacity);
+            peerWarnings_.Write(from.sin_addr.s_addr, "dropped a datagram of {} bytes from {:08x}:{} (room for {})",
+                                n, from.sin_addr.s_addr, ntohs(from.sin_port), capacity);
         return 0;
     }
     peerAddress_ = from.sin_addr.s_addr;

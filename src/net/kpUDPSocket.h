@@ -2,6 +2,10 @@
 // One IPv4 UDP socket with its own receive thread. The thread sleeps in poll(2) on the socket and a
 // wake pipe and raises OnRead once per wake-up; the owner reads exactly one datagram there. Poll is
 // level-triggered, so a datagram left waiting wakes the thread again and none is lost.
+#include "base/WarningLimiter.h"
+
+#include <poll.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace vlk {
 
@@ -22,6 +27,10 @@ enum class TSocketErrorKind { Open = 0, Send = 1, Receive = 2 };
 class TkpUDPSocket {
 public:
     static constexpr int kDefaultBufferSize = 8192;
+    // How long the receive thread waits before it polls again after poll itself failed.
+    static constexpr int kPollRetryMs = 100;
+
+    using TPollFunction = std::function<int(pollfd* fds, nfds_t count, int timeoutMs)>;
 
     TkpUDPSocket() = default;
     ~TkpUDPSocket();
@@ -50,6 +59,8 @@ public:
     bool SendBuf(const void* data, size_t length, uint16_t port, uint32_t address);
     // Reads one waiting datagram and records its sender; 0 when nothing was read.
     size_t RecvBuf(void* buffer, size_t capacity);
+    // Takes one waiting datagram off the socket unread.
+    void DiscardDatagram();
     uint32_t PeerAddress() const { return peerAddress_; }
     uint16_t PeerPort() const { return peerPort_; }
 
@@ -57,6 +68,9 @@ public:
     std::function<void(TkpUDPSocket&, TSocketErrorKind, int& code)> OnError;
     // Raised on the receive thread when a datagram is waiting.
     std::function<void(TkpUDPSocket&)> OnRead;
+
+    // The receive thread's wait; poll(2) unless a test hands in one that fails. Set while inactive.
+    void SetPollFunction(TPollFunction poll) { poll_ = std::move(poll); }
 
 private:
     void Open();
@@ -76,6 +90,8 @@ private:
     int recvBufferSize_ = kDefaultBufferSize;
     uint32_t peerAddress_ = 0;
     uint16_t peerPort_ = 0;
+    TPollFunction poll_ = ::poll;
+    TWarningLimiter peerWarnings_;
 };
 
 // "%d" filled in, for the fixed texts of this layer.

@@ -2,6 +2,7 @@
 
 #include "base/DebugLog.h"
 #include "base/Gbk.h"
+#include "base/ReplaceFile.h"
 #include "shell/TextHelpers.h"
 
 #define SI_NO_CONVERSION
@@ -85,6 +86,15 @@ bool TIniFile::DeleteKey(const std::string& section, const std::string& key)
     return Save();
 }
 
+bool TIniFile::ReplaceSection(const std::string& section,
+                              const std::vector<std::pair<std::string, std::string>>& values)
+{
+    impl_->ini.Delete(section.c_str(), nullptr);
+    for (const auto& [key, value] : values)
+        impl_->ini.SetValue(section.c_str(), key.c_str(), value.c_str());
+    return Save();
+}
+
 bool TIniFile::EraseSection(const std::string& section)
 {
     impl_->ini.Delete(section.c_str(), nullptr);
@@ -96,11 +106,9 @@ bool TIniFile::Save()
     std::string text;
     if (impl_->ini.Save(text) < 0)
         return false;
-    const std::string gbk = Utf8ToGbk(text);
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(gbk.data(), static_cast<std::streamsize>(gbk.size()));
-    if (!out) {
-        DebugLog().warn("settings file {} could not be written", path_);
+    std::string error;
+    if (!ReplaceFile(path_, Utf8ToGbk(text), error)) {
+        DebugLog().warn("settings file {} could not be written: {}", path_, error);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // A settings file with the platform INI semantics: case-insensitive sections and keys, values
-// trimmed, missing file or key gives the default, every write goes to disk at once.
+// trimmed, missing file or key gives the default, every write goes to disk at once. A write
+// replaces the whole file through a temporary one, so a failed write leaves the old file whole.
 // Files are read as UTF-8 or GBK and written as GBK.
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,8 @@ public:
     bool WriteBool(const std::string& section, const std::string& key, bool value);
     bool DeleteKey(const std::string& section, const std::string& key);
     bool EraseSection(const std::string& section);
+    // The section holds exactly these keys and values afterwards, in this order; one write.
+    bool ReplaceSection(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values);
 
 private:
     bool Save();

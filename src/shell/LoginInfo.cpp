@@ -3,6 +3,8 @@
 #include "shell/IniFile.h"
 #include "shell/TextHelpers.h"
 
+#include <utility>
+
 namespace vlk {
 namespace {
 
@@ -26,18 +28,15 @@ std::vector<std::string> ReadLoginIDs(const std::string& appPath)
 
 void SaveLoginID(const std::string& appPath, const std::string& userId)
 {
-    const auto old = ReadLoginIDs(appPath);
-    TIniFile ini(FilePath(appPath));
-    // Rewritten whole, so no stale key can bring back an entry that moved.
-    ini.EraseSection(kSection);
-    ini.WriteString(kSection, "0", userId);
-    int key = 1;
-    for (const auto& id : old) {
-        if (key >= kMaxLoginIDs)
+    std::vector<std::pair<std::string, std::string>> entries{{"0", userId}};
+    for (const auto& id : ReadLoginIDs(appPath)) {
+        if (entries.size() >= kMaxLoginIDs)
             break;
         if (id != userId)
-            ini.WriteString(kSection, std::to_string(key++), id);
+            entries.emplace_back(std::to_string(entries.size()), id);
     }
+    // The section is rewritten whole, so no stale key can bring back an entry that moved.
+    TIniFile(FilePath(appPath)).ReplaceSection(kSection, entries);
 }
 
 bool DeleteLoginID(const std::string& appPath, const std::string& userId)

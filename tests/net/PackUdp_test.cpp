@@ -4,6 +4,7 @@
 
 #include "base/ManualClock.h"
 #include "net/support/MemoryUDP.h"
+#include "support/LogCapture.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -310,6 +311,7 @@ TEST_F(Wire, PartialMessagesExpireAfterTenMinutes)
 TEST_F(Wire, SpoofedFirstFragmentsCannotExhaustMemory)
 {
     // One sender opening thousands of 64 KB messages, then thousands of senders doing the same.
+    test::LogCapture log;
     const auto fragment = Bytes(800);
     int32_t sequence = 0;
     for (uint16_t number = 1; number <= 2000; ++number)
@@ -326,6 +328,7 @@ TEST_F(Wire, SpoofedFirstFragmentsCannotExhaustMemory)
     Pump();
     ASSERT_EQ(atB.size(), 1u);
     EXPECT_EQ(atB[0], message);
+    EXPECT_EQ(log.Count("partial message from"), TWarningLimiter::kBurst) << "not a line per dropped message";
 }
 
 TEST_F(Wire, ClosingForgetsEverythingAndRestartsTheNumbering)
@@ -362,6 +365,13 @@ TEST_F(Wire, OwnerExceptionsDropOnlyThatDatagram)
     Pump();
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(b.channel.PartialCount(), 0u);
+
+    test::LogCapture log;
+    b.channel.OnReceive = [](uint32_t, uint16_t, const uint8_t*, size_t) { throw std::runtime_error("owner failed"); };
+    for (int i = 0; i < 10; ++i)
+        for (const char* sender : {"10.0.0.3", "10.0.0.4"})
+            b.Deliver(inet_addr(sender), 7000, Bytes(5));
+    EXPECT_EQ(log.Count("dropped: owner failed"), 2 * TWarningLimiter::kBurst) << "a few lines per sender";
 }
 
 TEST(PackUdpKeys, PeerAndSeenKeys)

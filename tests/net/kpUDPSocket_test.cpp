@@ -1,5 +1,9 @@
-// The raw socket over real loopback: binding, errors and their texts, the receive thread's life.
+// The raw socket over real loopback: binding, errors and their texts, the receive thread's life;
+// and the endpoint's read routine on top of it.
 #include "net/kpUDPSocket.h"
+
+#include "net/UDP.h"
+#include "support/LogCapture.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -8,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -21,9 +26,10 @@ const uint32_t kLoopback = inet_addr("127.0.0.1");
 
 // Reads every datagram into a buffer of the given size and keeps what it read.
 struct Reader {
-    explicit Reader(size_t capacity) : capacity(capacity)
+    explicit Reader(size_t capacity, TkpUDPSocket::TPollFunction poll = ::poll) : capacity(capacity)
     {
         socket.SetBindAddress(kLoopback);
+        socket.SetPollFunction(std::move(poll));
         socket.OnRead = [this](TkpUDPSocket& s) {
             std::vector<uint8_t> buffer(this->capacity);
             const size_t n = s.RecvBuf(buffer.data(), buffer.size());
@@ -175,4 +181,76 @@ TEST(kpUDPSocket, ClosingUnderFloodStopsPromptlyAndNoReadFollows)
     receiver.SetLocalPort(0);
     receiver.SetActive(true);   // reopens afresh
     EXPECT_TRUE(receiver.Active());
+}
+
+TEST(kpUDPSocket, FailingPollIsRetriedAndTheSocketReadsOn)
+{
+    test::LogCapture log;
+    std::atomic<int> failuresLeft{3};
+    Reader reader(64, [&](pollfd* fds, nfds_t count, int timeoutMs) {
+        if (failuresLeft > 0) {
+            --failuresLeft;
+            errno = ENOMEM;
+            return -1;
+        }
+        return ::poll(fds, count, timeoutMs);
+    });
+    TkpUDPSocket sender;
+    sender.SetActive(true);
+    sender.SendBuf("after", 5, reader.socket.LocalPort(), kLoopback);
+    ASSERT_TRUE(reader.WaitFor(1)) << "the receive thread gave up after poll failed";
+    EXPECT_EQ(reader.reads[0], (std::vector<uint8_t>{'a', 'f', 't', 'e', 'r'}));
+    reader.socket.SetActive(false);
+    EXPECT_EQ(log.Count("socket poll failed"), 1u) << "one line for a run of failures, not one per retry";
+    EXPECT_EQ(log.Count("socket poll works again after 3 failures"), 1u);
+}
+
+TEST(kpUDPSocket, OversizedDatagramsFromOnePeerWriteOnlyAFewLines)
+{
+    test::LogCapture log;
+    Reader reader(16);
+    TkpUDPSocket sender;
+    sender.SetActive(true);
+    const std::vector<uint8_t> oversized(17, 1);
+    for (size_t i = 0; i < 20; ++i) {
+        sender.SendBuf(oversized.data(), oversized.size(), reader.socket.LocalPort(), kLoopback);
+        ASSERT_TRUE(reader.WaitFor(i + 1));
+    }
+    reader.socket.SetActive(false);
+    EXPECT_EQ(reader.errors.size(), 20u) << "every one is still reported to OnError";
+    EXPECT_EQ(log.Count("dropped a datagram of 17 bytes"), TWarningLimiter::kBurst);
+}
+
+namespace {
+
+std::atomic<int> gChunkRequests{0};
+
+void* NoChunk(size_t, size_t)
+{
+    ++gChunkRequests;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(UDPEndpoint, DatagramIsDroppedWhenNoReceiveBlockCanBeHad)
+{
+    gChunkRequests = 0;
+    std::atomic<int> delivered{0};
+    TUDP endpoint(NoChunk);
+    endpoint.BindAddress = kLoopback;
+    endpoint.OnReceive = [&](uint32_t, uint16_t, size_t, const uint8_t*) { ++delivered; };
+    endpoint.SetActive(true);
+    TkpUDPSocket sender;
+    sender.SetActive(true);
+    for (int i = 1; i <= 3; ++i) {
+        sender.SendBuf("x", 1, endpoint.Socket().LocalPort(), kLoopback);
+        for (int wait = 0; wait < 500 && gChunkRequests < i; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // A datagram left on the socket would wake the thread again at once, asking for a block each time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(gChunkRequests, 3);
+    EXPECT_EQ(delivered, 0);
+    endpoint.SetActive(false);
 }

@@ -1,6 +1,7 @@
 #include "shell/IniFile.h"
 
 #include "base/Gbk.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestDir.h"
 
 #include <gtest/gtest.h>
@@ -52,4 +53,21 @@ TEST(IniFile, WritesGoToDiskAtOnceAsGbkAndKeepOrder)
 
     TIniFile unwritable(dir.appPath() + "no-folder/x.ini");
     EXPECT_FALSE(unwritable.WriteString("A", "B", "C"));
+}
+
+TEST(IniFile, WriteThatFailsHalfWayLeavesTheOldFile)
+{
+    TestDir dir;
+    const std::string old = "[SET]\nSiteName=old\n[HallLoginSet]\nSavePwd=0\n";
+    dir.write("Config.ini", old);
+    TIniFile ini(dir.appPath() + "Config.ini");
+    {
+        test::FileSizeLimit full(old.size() + 10);
+        EXPECT_FALSE(ini.WriteString("ServerHall", "HallNotice", std::string(200, 'x')));
+    }
+    EXPECT_EQ(dir.read("Config.ini"), old);
+    EXPECT_FALSE(dir.exists("Config.ini.tmp"));
+
+    EXPECT_TRUE(ini.WriteString("ServerHall", "HallNotice", "short"));
+    EXPECT_EQ(TIniFile(dir.appPath() + "Config.ini").ReadString("ServerHall", "HallNotice"), "short");
 }

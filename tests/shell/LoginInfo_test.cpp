@@ -1,5 +1,6 @@
 #include "shell/LoginInfo.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TestDir.h"
 
 #include <gtest/gtest.h>
@@ -69,4 +70,20 @@ TEST(LoginInfo, DeleteRemovesTheFirstMatchOnly)
     EXPECT_TRUE(DeleteLoginID(dir.appPath(), "6 "));
     EXPECT_EQ(ReadLoginIDs(dir.appPath()), (std::vector<std::string>{"5", "6"}));
     EXPECT_FALSE(DeleteLoginID(dir.appPath(), "42"));
+}
+
+TEST(LoginInfo, SaveThatCannotBeWrittenLeavesTheListAsItWas)
+{
+    TestDir dir;
+    WriteIds(dir, Numbers(100, 10));
+    const std::string before = dir.read("LoginInfo.dat");
+    {
+        test::FileSizeLimit full(before.size());   // the new list is longer than the old one
+        SaveLoginID(dir.appPath(), "1234567890");
+    }
+    EXPECT_EQ(dir.read("LoginInfo.dat"), before) << "not one entry of the old list may be lost";
+    EXPECT_FALSE(dir.exists("LoginInfo.dat.tmp"));
+
+    SaveLoginID(dir.appPath(), "1234567890");
+    EXPECT_EQ(ReadLoginIDs(dir.appPath()).front(), "1234567890");
 }

@@ -80,11 +80,11 @@ TEST(vlkChatCFG, ServerListModule)
         EXPECT_EQ(cfg.ServerAddresses, (std::vector<uint32_t>{Ip("127.0.0.1")}));
     }
     {
-        TestDir dir;   // host name, dotted address and two damaged entries, which give address 0
+        TestDir dir;   // host name, dotted address and two damaged entries, which are left out
         InstallModule(dir, modules / "mixed/velka_C.key");
         const TvlkChatCFG cfg = Loaded();
-        EXPECT_EQ(cfg.ServerCount, 4);
-        EXPECT_EQ(cfg.ServerAddresses, (std::vector<uint32_t>{Ip("127.0.0.5"), Ip("127.0.0.1"), 0, 0}));
+        EXPECT_EQ(cfg.ServerCount, 2);
+        EXPECT_EQ(cfg.ServerAddresses, (std::vector<uint32_t>{Ip("127.0.0.5"), Ip("127.0.0.1")}));
     }
     {
         TestDir dir;   // seven entries: only six fit

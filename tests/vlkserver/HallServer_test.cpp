@@ -4,6 +4,7 @@
 
 #include "room/LocalUserInfo.h"
 #include "room/RoomInfo.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -457,6 +458,26 @@ TEST_F(HallServerTest, BadInputIsDroppedAndTheServersKeepWorking)
 
     const THallUserInfo user = h.LogIn(client, 10001, kDigest123456);
     EXPECT_EQ(h.RoomInfo(client, user, 501, 20011).ErrorText(), "");
+}
+
+TEST_F(HallServerTest, RefusalsRepeatedByOneSenderAreCountedNotEachLogged)
+{
+    LogCapture log(spdlog::level::info);
+    auto& guesser = h.Client(9);
+    auto& other = h.Client(10);
+    THallLogin login;
+    login.SetUserID(10001);
+    login.SetPasswordDigest(kDigest888888);
+    for (int i = 0; i < 20; ++i)
+        h.Send(guesser, kHallPort, login);
+    h.Send(other, kHallPort, login);
+    EXPECT_EQ(guesser.All<THallLoginAnswer>().size(), 20u) << "every attempt is still answered";
+    EXPECT_EQ(log.Count("log-in refused: 10001 from 127.0.0.9:"), TWarningLimiter::kBurst);
+    EXPECT_EQ(log.Count("log-in refused: 10001 from 127.0.0.10:"), 1u) << "another sender has its own count";
+
+    h.clock.Advance(TWarningLimiter::kPeriod);
+    h.Send(guesser, kHallPort, login);
+    EXPECT_EQ(log.Count("17 more like this in 10 s not logged: log-in refused: 10001 from 127.0.0.9:"), 1u);
 }
 
 } // namespace

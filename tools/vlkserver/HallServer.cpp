@@ -168,7 +168,7 @@ void THallServer::RefuseLogin(const THallLogin& m, const char* error, uint32_t a
     THallLoginAnswer answer("");
     answer.SetErrorText(error);
     server_.Send(address, port, answer);
-    DebugLog().info("log-in refused: {} from {}: {}", m.UserID(), Peer(address, port), error);
+    server_.PeerLog().Write(address, "log-in refused: {} from {}: {}", m.UserID(), Peer(address, port), error);
 }
 
 void THallServer::SendHallData(uint32_t address, uint16_t port)
@@ -238,10 +238,11 @@ void THallServer::OnRegister(const THallRegister& m, uint32_t address, uint16_t 
     THallRegisterAnswer answer;
     std::optional<int32_t> number;
     if (nickname.empty() || !IsPasswordDigest(digest))
-        DebugLog().info("registration from {} refused: no nickname or no password digest", Peer(address, port));
+        server_.PeerLog().Write(address, "registration from {} refused: no nickname or no password digest",
+                                Peer(address, port));
     else if (!(number = accounts_.Register(nickname, digest)))
-        DebugLog().info("registration from {} refused: {} members registered already", Peer(address, port),
-                        TAccountBook::kMaxRegistrations);
+        server_.PeerLog().Write(address, "registration from {} refused: {} members registered already",
+                                Peer(address, port), TAccountBook::kMaxRegistrations);
     if (number) {
         answer.SetNewUserID(*number);
         DebugLog().info("registration: {} ({}) from {}", *number, nickname, Peer(address, port));

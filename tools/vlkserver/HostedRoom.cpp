@@ -135,8 +135,10 @@ void THostedRoom::Relay(const TChatLine& line)
 {
     const TPresence* receiver = Find(line.Receiver);
     if (line.Receiver != 0 && !receiver) {
-        DebugLog().info("room {}: line from {} to {} dropped, the receiver is not present", config_.Number,
-                        line.Sender, line.Receiver);
+        // The line no longer knows its datagram's address: counted by the sending member.
+        server_.PeerLog().Write(static_cast<uint32_t>(line.Sender),
+                                "room {}: line from {} to {} dropped, the receiver is not present", config_.Number,
+                                line.Sender, line.Receiver);
         return;
     }
     auto fill = [&](auto& message) {

@@ -185,15 +185,15 @@ void TRoomServer::OnEnter(const TEnterRoom& m, uint32_t address, uint16_t port)
     auto it = admissions_.find({m.HallKey(), m.RoomNumber()});
     if (it == admissions_.end() || TickDiff(GetTickCount(), it->second.Granted) > kAdmissionLife
         || it->second.Member.Number != m.UserNumber()) {
-        DebugLog().info("room {}: {} from {} refused, no room information was granted", m.RoomNumber(), m.UserNumber(),
-                        Peer(address, port));
+        server_.PeerLog().Write(address, "room {}: {} from {} refused, no room information was granted",
+                                m.RoomNumber(), m.UserNumber(), Peer(address, port));
         return;
     }
     const TRoomMember member = it->second.Member;
     admissions_.erase(it);
     if (!online_.Find(member.HallKey, member.SessionUser)) {
-        DebugLog().info("room {}: {} from {} refused, the hall session has ended", m.RoomNumber(), member.Number,
-                        Peer(address, port));
+        server_.PeerLog().Write(address, "room {}: {} from {} refused, the hall session has ended", m.RoomNumber(),
+                                member.Number, Peer(address, port));
         return;
     }
     room->Enter(member, NewTag(), address, port, DateTimeNow());
@@ -234,7 +234,7 @@ void TRoomServer::OnChat(const TChat& m, uint32_t address, uint16_t port)
     }
     // The client refuses a muted member's line itself; this holds against a client that does not.
     if (sender.Muted) {
-        DebugLog().info("room {}: line from {} dropped, muted", room.Config().Number, sender.Number);
+        server_.PeerLog().Write(address, "room {}: line from {} dropped, muted", room.Config().Number, sender.Number);
         return;
     }
     const bool whisper = m.Private() && m.Receiver() != 0;
@@ -242,8 +242,8 @@ void TRoomServer::OnChat(const TChat& m, uint32_t address, uint16_t port)
         TChatRefused refused;
         refused.SetReason(whisper ? kWhisperRefused : kPublicRefused);
         server_.Send(address, port, refused);
-        DebugLog().info("room {}: {} line from {} refused by the room's chat permissions", room.Config().Number,
-                        whisper ? "whispered" : "public", sender.Number);
+        server_.PeerLog().Write(address, "room {}: {} line from {} refused by the room's chat permissions",
+                                room.Config().Number, whisper ? "whispered" : "public", sender.Number);
         return;
     }
     room.Relay({sender.Number, static_cast<int32_t>(m.Receiver()), m.SendTime(), whisper, m.AutoReply(), m.FontName(),

@@ -4,6 +4,7 @@
 // together with its sender, since a server answers whoever asked. Rather than on a timer tick, the
 // queue is drained when the receive thread says it holds something, so that an idle server sleeps.
 #include "base/WakePipe.h"
+#include "base/WarningLimiter.h"
 #include "net/Message.h"
 #include "net/PackUdp.h"
 #include "net/SignalSession.h"
@@ -46,11 +47,15 @@ public:
     int ReadyFd() const { return ready_.ReadFd(); }
     // Main loop: hands the messages that wait to OnMessage, in arrival order.
     void Drain();
+    // For the lines a peer can cause with every message it sends (refusals, dropped requests):
+    // a few per sender, then a count.
+    TWarningLimiter& PeerLog() { return peerLog_; }
 
 private:
     WakePipe ready_;   // first in, last out: the receive thread notifies it until the channel closes
     TPackUdp channel_;
     TSignalSession signalling_;
+    TWarningLimiter peerLog_{spdlog::level::info};
 };
 
 } // namespace vlk::server
