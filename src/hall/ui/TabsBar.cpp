@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <utility>
+
 namespace vlk {
 
 namespace {

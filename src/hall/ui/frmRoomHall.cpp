@@ -304,9 +304,7 @@ void TfrmRoomHall::PageLoading(const QWebEngineLoadingInfo& info)
         pnlPageError->hide();
         return;
     }
-    // An aborted load was replaced by another one or kept by the client for its own links.
-    constexpr int kAborted = -3;
-    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || info.errorCode() == kAborted)
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
     DebugLog().warn("hall page {} failed: {} ({})", info.url().toString().toStdString(),
                     info.errorString().toStdString(), info.errorCode());

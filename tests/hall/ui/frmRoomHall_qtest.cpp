@@ -156,13 +156,15 @@ private slots:
 
     void linksThatEnterNothing()
     {
-        // No comma, a room 0, a web game of another member: nothing happens and the page stays.
+        // No comma, a room 0, a web game of another member: nothing happens and the page stays,
+        // with no error over it.
         const QUrl page = hall_->HallView()->url();
         for (const char* link : {"vlkroomid:501", "vlkroomid:0,3", "webgame:GuessNumber|10002|1|2"})
             Navigate(link);
         QTest::qWait(1500);
         QCOMPARE(Captions(Tabs()), QStringList{"聊天大厅"});
         QCOMPARE(hall_->HallView()->url(), page);
+        QVERIFY(!hall_->findChild<QWidget*>("pnlPageError")->isVisible());
         QVERIFY(!Visible<TfrmShowMessage>());
     }
 
