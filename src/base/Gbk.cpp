@@ -1,5 +1,7 @@
 #include "base/Gbk.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <stdexcept>
 
@@ -141,6 +143,43 @@ std::string RepairUtf8(std::string_view bytes)
     return out;
 }
 
+namespace {
+
+// The encoding named by the XML declaration at the start of the text, in lower case; empty when
+// there is none.
+std::string DeclaredXmlEncoding(std::string_view text)
+{
+    if (!text.starts_with("<?xml"))
+        return {};
+    const std::string_view declaration = text.substr(0, text.find("?>"));
+    const size_t name = declaration.find("encoding");
+    if (name == std::string_view::npos)
+        return {};
+    std::string_view rest = declaration.substr(name + std::string_view("encoding").size());
+    auto skipSpaces = [&rest] {
+        while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
+            rest.remove_prefix(1);
+    };
+    skipSpaces();
+    if (!rest.starts_with('='))
+        return {};
+    rest.remove_prefix(1);
+    skipSpaces();
+    if (rest.empty() || (rest.front() != '"' && rest.front() != '\''))
+        return {};
+    const char quote = rest.front();
+    rest.remove_prefix(1);
+    const size_t end = rest.find(quote);
+    if (end == std::string_view::npos)
+        return {};
+    std::string encoding(rest.substr(0, end));
+    std::transform(encoding.begin(), encoding.end(), encoding.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return encoding;
+}
+
+} // namespace
+
 std::string GbkToUtf8(std::string_view gbk)
 {
     return GbkToUtf8Converter().Convert(gbk, kReplacementUtf8, SkipOneByte);
@@ -179,6 +218,19 @@ std::string FileTextToUtf8(std::string_view bytes)
     if (IsValidUtf8(bytes))
         return std::string(bytes);
     return GbkToUtf8(bytes);
+}
+
+std::string XmlTextToUtf8(std::string_view bytes)
+{
+    if (bytes.starts_with(kUtf8Bom))
+        return RepairUtf8(bytes.substr(kUtf8Bom.size()));
+    // A short GBK text can happen to be valid UTF-8, so a declaration outweighs the guess.
+    const std::string encoding = DeclaredXmlEncoding(bytes);
+    if (encoding == "utf-8" || encoding == "utf8")
+        return RepairUtf8(bytes);
+    if (encoding == "gbk" || encoding == "gb2312")
+        return GbkToUtf8(bytes);
+    return FileTextToUtf8(bytes);
 }
 
 std::string Utf8ToGbkLimited(std::string_view utf8, size_t maxBytes)

@@ -74,7 +74,7 @@ void TEmotion::Load()
         DebugLog().warn("emoticons: {} is larger than {} bytes; no emoticons", path, kMaxFileSize);
         return;
     }
-    const std::string text = FileTextToUtf8(*bytes);
+    const std::string text = XmlTextToUtf8(*bytes);
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) {

@@ -16,6 +16,14 @@ TTabRect TabRect(int index, int tabWidth, int interval, TTabPosition position, i
     return {0, offset, barWidth, tabWidth};
 }
 
+int FittedTabLength(int count, int tabWidth, int interval, int barLength)
+{
+    if (count <= 0)
+        return tabWidth;
+    const int share = (barLength - (count - 1) * interval) / count;
+    return std::min(tabWidth, std::max(share, 1));
+}
+
 bool TabShows(const TTabRect& rect, int barWidth, int barHeight)
 {
     return rect.Width > 0 && rect.Height > 0 && rect.Left < barWidth && rect.Top < barHeight &&

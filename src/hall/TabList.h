@@ -25,6 +25,9 @@ struct TTabRect {
 // across the whole bar.
 TTabRect TabRect(int index, int tabWidth, int interval, TTabPosition position, int barWidth,
                  int barHeight);
+// How long each of `count` tabs is drawn: tabWidth while they all fit along the bar, otherwise an
+// even share of the bar (at least a pixel), so that no tab runs off its end.
+int FittedTabLength(int count, int tabWidth, int interval, int barLength);
 // Whether any part of the rectangle lies inside the bar.
 bool TabShows(const TTabRect& rect, int barWidth, int barHeight);
 
@@ -154,10 +157,13 @@ public:
         return change;
     }
 
+    // Too many tabs for the bar share it (FittedTabLength) rather than running off its end.
     void Layout(int tabWidth, int interval, TTabPosition position, int barWidth, int barHeight)
     {
+        const bool across = position == TTabPosition::tpTop || position == TTabPosition::tpBottom;
+        const int length = FittedTabLength(TabCount(), tabWidth, interval, across ? barWidth : barHeight);
         for (int i = 0; i < TabCount(); ++i) {
-            tabs_[i]->rect = TabRect(i, tabWidth, interval, position, barWidth, barHeight);
+            tabs_[i]->rect = TabRect(i, length, interval, position, barWidth, barHeight);
             tabs_[i]->visible = TabShows(tabs_[i]->rect, barWidth, barHeight);
         }
     }

@@ -503,7 +503,7 @@ std::string TUserManage::uvUserSeal(int32_t sealNumber) const
     if (!sources_.Seals)
         return {};
     const TSealRecord* seal = sources_.Seals->FindSeal(sealNumber);
-    return seal ? sources_.Seals->PicturePath(*seal) : std::string();
+    return seal ? sources_.Seals->ListPicturePath(*seal) : std::string();
 }
 
 std::string TUserManage::GetUserRolePic(int32_t number) const

@@ -167,7 +167,7 @@ public:
     bool UserLeft(int32_t number);
     // A click on a row of any list.
     void uvUserSelectUser(int32_t number);
-    // The seal's picture file; empty for a seal the catalogue does not hold.
+    // The seal's list picture file, for a user row; empty for a seal the catalogue does not hold.
     std::string uvUserSeal(int32_t sealNumber) const;
     // The role or level picture of a present user for the audio/video panels; empty when absent.
     std::string GetUserRolePic(int32_t number) const;

@@ -125,6 +125,34 @@ TEST(GbkTest, FileTextAcceptsBomUtf8AndGbk)
     }
 }
 
+TEST(GbkTest, XmlTextFollowsItsDeclaration)
+{
+    // "微笑" in GBK happens to be valid UTF-8 ("΢Ц"); the declaration settles it.
+    const std::string smileGbk = "\xCE\xA2\xD0\xA6";
+    ASSERT_TRUE(IsValidUtf8(smileGbk));
+    struct Case {
+        const char* name;
+        std::string bytes, utf8;
+    } cases[] = {
+        {"GBK declared", "<?xml version=\"1.0\" encoding=\"GBK\"?><a>" + smileGbk + "</a>",
+         "<?xml version=\"1.0\" encoding=\"GBK\"?><a>微笑</a>"},
+        {"gb2312 in single quotes, spaced", "<?xml version='1.0' encoding = 'gb2312'?>" + smileGbk,
+         "<?xml version='1.0' encoding = 'gb2312'?>微笑"},
+        {"UTF-8 declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + smileGbk,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>΢Ц"},
+        {"UTF-8 declared, broken", "<?xml encoding=\"utf-8\"?>a\xFF", "<?xml encoding=\"utf-8\"?>a\uFFFD"},
+        {"BOM outweighs a GBK declaration", "\xEF\xBB\xBF<?xml encoding=\"GBK\"?>微笑", "<?xml encoding=\"GBK\"?>微笑"},
+        {"no declaration: valid UTF-8 kept", "<a>" + smileGbk + "</a>", "<a>΢Ц</a>"},
+        {"no declaration: GBK guessed", kLoginPromptGbk, kLoginPrompt},
+        {"encoding outside the declaration", "<a encoding=\"GBK\">" + smileGbk + "</a>", "<a encoding=\"GBK\">΢Ц</a>"},
+        {"unterminated value", "<?xml encoding=\"GBK?>" + smileGbk, "<?xml encoding=\"GBK?>΢Ц"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XmlTextToUtf8(c.bytes), c.utf8);
+    }
+}
+
 TEST(GbkTest, ConvertsOnManyThreadsAtOnce)
 {
     std::vector<std::thread> threads;

@@ -112,17 +112,33 @@ TEST(EmotionCatalogue, IdsAndTipsAreCutByCharacters)
     EXPECT_TRUE(emotion.IsEmotion(id40.substr(0, 32)));
 }
 
-TEST(EmotionCatalogue, GbkDescriptionsAreRead)
+TEST(EmotionCatalogue, DescriptionsAreReadInTheirDeclaredEncoding)
 {
-    TestDir dir;
-    dir.write("Picture/Emotion/p.gif", kGif);
-    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"GBK\"?><FACESETTING><CUSTOMFACEGROUP name=\"默认\">" +
-                             FaceXml("a", "微笑", "p.gif") + "</CUSTOMFACEGROUP></FACESETTING>";
-    WriteXml(dir, Utf8ToGbk(utf8));
-    const TEmotion emotion(dir.appPath());
-    ASSERT_EQ(emotion.Groups().size(), 1u);
-    EXPECT_EQ(emotion.Groups()[0].Name, "默认");
-    EXPECT_EQ(emotion.FindEmotion("a").tip, "微笑");
+    // "微笑" in GBK is CE A2 D0 A6, which is also valid UTF-8 ("΢Ц"): only the declaration tells.
+    const auto body = [](const std::string& name) {
+        return "<FACESETTING><CUSTOMFACEGROUP name=\"" + name + "\">" + FaceXml("a", "微笑", "p.gif") +
+               "</CUSTOMFACEGROUP></FACESETTING>";
+    };
+    const struct {
+        const char* why;
+        std::string bytes;
+        std::string group;
+    } cases[] = {
+        {"GBK that is valid UTF-8", Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GBK\"?>" + body("g")), "g"},
+        {"GBK", Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GBK\"?>" + body("默认")), "默认"},
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body("默认"), "默认"},
+        {"GBK without a declaration", Utf8ToGbk(body("默认")), "默认"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TestDir dir;
+        dir.write("Picture/Emotion/p.gif", kGif);
+        WriteXml(dir, c.bytes);
+        const TEmotion emotion(dir.appPath());
+        ASSERT_EQ(emotion.Groups().size(), 1u);
+        EXPECT_EQ(emotion.Groups()[0].Name, c.group);
+        EXPECT_EQ(emotion.FindEmotion("a").tip, "微笑");
+    }
 }
 
 TEST(EmotionCatalogue, DamagedOrForeignDescriptionsGiveAnEmptyCatalogue)

@@ -210,18 +210,51 @@ TEST(TabList, LayoutAlongEveryEdge)
     for (const Case& c : cases)
         EXPECT_EQ(TabRect(1, 100, 3, c.position, 640, 24), c.second);
 
-    List list = Make(8);
+    EXPECT_TRUE(TabShows({618, 0, 100, 24}, 640, 24));    // partly inside
+    EXPECT_FALSE(TabShows({721, 0, 100, 24}, 640, 24));
+    EXPECT_FALSE(TabShows({0, 0, 0, 24}, 640, 24));
+
+    List list = Make(6);   // 615 pixels: all at their full width
     list.Layout(100, 3, TTabPosition::tpBottom, 640, 24);
-    EXPECT_TRUE(list.Tabs(6)->visible);    // 618..717: partly inside
-    EXPECT_FALSE(list.Tabs(7)->visible);   // starts at 721
     EXPECT_EQ(list.TabAt(0, 0), list.Tabs(0));
     EXPECT_EQ(list.TabAt(99, 23), list.Tabs(0));
     EXPECT_EQ(list.TabAt(101, 5), nullptr);   // in the gap
     EXPECT_EQ(list.TabAt(103, 5), list.Tabs(1));
     EXPECT_EQ(list.TabAt(50, 24), nullptr);
-    EXPECT_EQ(list.TabAt(730, 5), nullptr);   // the hidden tab is never hit
+    EXPECT_EQ(list.TabAt(630, 5), nullptr);   // past the last tab
 
     list.Layout(100, 3, TTabPosition::tpLeft, 24, 640);
     EXPECT_EQ(list.TabAt(5, 210), list.Tabs(2));
-    EXPECT_FALSE(list.Tabs(7)->visible);
+}
+
+TEST(TabList, TabsThatDoNotFitShareTheBar)
+{
+    struct Case {
+        int count, barLength, length;
+    };
+    const Case cases[] = {
+        {0, 640, 100}, {1, 50, 50}, {6, 640, 100}, {7, 640, 88}, {12, 640, 50}, {3, 5, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FittedTabLength(c.count, 100, 3, c.barLength), c.length) << c.count << " in " << c.barLength;
+
+    // Twelve rooms and the hall along either edge: every tab is on the bar and can be clicked.
+    for (const TTabPosition position : {TTabPosition::tpBottom, TTabPosition::tpLeft}) {
+        const bool across = position == TTabPosition::tpBottom;
+        List list = Make(13);
+        list.Layout(100, 3, position, across ? 640 : 24, across ? 24 : 640);
+        for (int i = 0; i < list.TabCount(); ++i) {
+            const TTabRect& r = list.Tabs(i)->rect;
+            EXPECT_TRUE(list.Tabs(i)->visible) << i;
+            EXPECT_LE((across ? r.Left + r.Width : r.Top + r.Height), 640) << i;
+            EXPECT_EQ(list.TabAt(r.Left + r.Width / 2, r.Top + r.Height / 2), list.Tabs(i)) << i;
+        }
+    }
+
+    // Beyond a pixel a tab there is no sharing: the tabs past the end are hidden and never hit.
+    List crowd = Make(200);
+    crowd.Layout(100, 3, TTabPosition::tpBottom, 640, 24);
+    EXPECT_TRUE(crowd.Tabs(159)->visible);   // 636
+    EXPECT_FALSE(crowd.Tabs(160)->visible);  // 640
+    EXPECT_EQ(crowd.TabAt(640, 5), nullptr);
 }

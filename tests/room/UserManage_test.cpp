@@ -182,16 +182,18 @@ TGiftRecord GiftRecord(int32_t number, const std::string& name, const std::strin
 }
 
 // The catalogues live in a throw-away program directory: gift 1 has its chat picture, gift 2's is
-// missing; seal 7 has a picture.
+// missing; seal 7 has both its pictures, the small one for the user lists.
 struct Catalogues {
     Catalogues()
     {
         dir.write("Picture/Gift/rose.gif", "GIF89a");
         dir.write("Picture/Seal/seal7.gif", "GIF89a");
+        dir.write("Picture/Seal/seal7_s.gif", "GIF89a");
         WriteRecords(dir.appPath() + TGift::kFileName,
                      std::vector<TGiftRecord>{GiftRecord(1, " 玫瑰 ", "rose.gif"), GiftRecord(2, "钻石", "none.gif")});
         TSealRecord seal;
         seal.SetNumber(7);
+        seal.SetListPicture("seal7_s.gif");
         seal.SetPicture("seal7.gif");
         WriteRecords(dir.appPath() + TSeal::kFileName, std::vector<TSealRecord>{seal});
         gifts = std::make_unique<TGift>(dir.appPath());
@@ -680,7 +682,8 @@ TEST_F(UserManageTest, SelectingAUserInAList)
 
 TEST_F(UserManageTest, PicturesOfSealsAndRoles)
 {
-    EXPECT_EQ(users->uvUserSeal(7), cat.dir.appPath() + "Picture/Seal/seal7.gif");
+    // The rows are 34 pixels high: the list picture, not the larger one of the seal dialog.
+    EXPECT_EQ(users->uvUserSeal(7), cat.dir.appPath() + "Picture/Seal/seal7_s.gif");
     EXPECT_EQ(users->uvUserSeal(8), "");
     EXPECT_EQ(users->uvUserSeal(0), "");
 

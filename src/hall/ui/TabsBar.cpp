@@ -6,6 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
+
+#include <utility>
 
 namespace vlk {
 
@@ -105,8 +108,7 @@ TTabsBar::~TTabsBar() = default;
 TObjectTab* TTabsBar::AddTab(const QString& caption, QWidget* control, bool form)
 {
     TObjectTab& tab = list_.Add(std::make_unique<TObjectTab>(this, caption, control, form));
-    if (control)
-        control->raise();
+    BringToFront(control);
     Relayout();
     if (OnAddTab)
         OnAddTab(this, &tab);
@@ -141,6 +143,7 @@ void TTabsBar::CloseAll()
 {
     for (auto& tab : list_.Clear())
         CloseForm(*tab);
+    front_.clear();
     UpdateBlink();
     update();
 }
@@ -155,8 +158,8 @@ void TTabsBar::MarkTab(QWidget* control)
 
 void TTabsBar::SetActiveTabIndex(int index)
 {
-    if (TObjectTab* tab = list_.SetActiveTabIndex(index); tab && tab->Control())
-        tab->Control()->raise();
+    if (TObjectTab* tab = list_.SetActiveTabIndex(index))
+        BringToFront(tab->Control());
     UpdateBlink();
     update();
 }
@@ -165,10 +168,21 @@ void TTabsBar::SetTabState(TObjectTab& tab, int state)
 {
     if (!list_.SetState(tab, state))
         return;
-    if (state == tsActive && tab.Control())
-        tab.Control()->raise();
+    if (state == tsActive)
+        BringToFront(tab.Control());
     UpdateBlink();
     update();
+}
+
+// The page on show takes the keyboard, so that typing goes into it; the focus stays where the
+// member put it while the same page stays in front.
+void TTabsBar::BringToFront(QWidget* control)
+{
+    if (!control)
+        return;
+    control->raise();
+    if (std::exchange(front_, control) != control)
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 void TTabsBar::SetBGTransparent(bool on)
@@ -235,6 +249,19 @@ void TTabsBar::TrackHot(TObjectTab* under)
         if (OnTabMouseEnter)
             OnTabMouseEnter(change.Entered);
     }
+}
+
+// Tabs that share a crowded bar shorten their captions; the tip gives the whole one.
+bool TTabsBar::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (const TObjectTab* tab = list_.TabAt(help->pos().x(), help->pos().y()))
+        QToolTip::showText(help->globalPos(), tab->Caption(), this, tab->Rect());
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void TTabsBar::mousePressEvent(QMouseEvent* event)
@@ -408,6 +435,12 @@ void TTabsBar::PaintContent(QPainter& painter, const TObjectTab& tab, const QRec
         icon = icon.scaled(iconLimit * icon.devicePixelRatio(), iconLimit * icon.devicePixelRatio(),
                            Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
+    // A tab shortened to share a crowded bar keeps room for a character of its caption rather
+    // than its picture.
+    if (!icon.isNull() && Horizontal(position_) && !tab.Caption().isEmpty()
+        && content.width() - icon.deviceIndependentSize().width() - kIconGap
+               < metrics.horizontalAdvance(tab.Caption().left(1) + QStringLiteral("\u2026")))
+        icon = QPixmap();
     const QSize iconSize = icon.isNull() ? QSize() : icon.deviceIndependentSize().toSize();
     const int gap = icon.isNull() ? 0 : kIconGap;
 

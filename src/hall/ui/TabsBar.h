@@ -58,8 +58,9 @@ public:
     explicit TTabsBar(QWidget* parent = nullptr);
     ~TTabsBar() override;
 
-    // Appends an active tab for the control and brings the control to the front; `form` hands
-    // the control to the bar, which closes and frees it when the tab goes.
+    // Appends an active tab for the control and brings the control to the front with the
+    // keyboard focus (a control passes it on with a focus proxy); `form` hands the control to the
+    // bar, which closes and frees it when the tab goes.
     TObjectTab* AddTab(const QString& caption, QWidget* control, bool form = false);
     void RemoveTab(QWidget* control);
     void RemoveTabAt(int index);
@@ -106,6 +107,7 @@ public:
     std::function<void(TObjectTab* tab)> OnTabMouseLeave;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -116,6 +118,7 @@ private:
     friend class TObjectTab;
 
     void SetTabState(TObjectTab& tab, int state);
+    void BringToFront(QWidget* control);
     void TrackHot(TObjectTab* under);
     void Relayout();
     void UpdateBlink();
@@ -133,6 +136,8 @@ private:
     TTabPosition position_ = TTabPosition::tpTop;
     QList<QPixmap> images_;
     QList<QPixmap> skinPictures_;
+    // The control last brought to the front: the focus moves only when another one comes.
+    QPointer<QWidget> front_;
     QTimer blink_;
     bool blinkOn_ = true;
 };

@@ -27,6 +27,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 #include <QWindow>
 
@@ -81,7 +83,29 @@ void TfrmRoomHall::FormCreate()
     page_ = new THallWebPage(wbHall);
     page_->OnNavigate = [this](const QString& address) { return FollowLink(address); };
     wbHall->setPage(page_);
+    bsSkinPanel1->setFocusProxy(wbHall);
     connect(wbHall, &QWebEngineView::loadFinished, this, &TfrmRoomHall::DocumentComplete);
+    connect(page_, &QWebEnginePage::loadingChanged, this, &TfrmRoomHall::PageLoading);
+
+    pnlPageError = new QWidget(bsSkinPanel1);
+    pnlPageError->setObjectName("pnlPageError");
+    pnlPageError->setAutoFillBackground(true);
+    auto* lblPageError = new QLabel("大厅页面加载失败，稍后将自动重试。", pnlPageError);
+    lblPageError->setObjectName("lblPageError");
+    auto* btnPageRetry = new QPushButton("重试", pnlPageError);
+    btnPageRetry->setObjectName("btnPageRetry");
+    btnPageRetry->setCursor(Qt::PointingHandCursor);
+    auto* errorLayout = new QVBoxLayout(pnlPageError);
+    errorLayout->setSpacing(12);
+    errorLayout->addStretch();
+    errorLayout->addWidget(lblPageError, 0, Qt::AlignHCenter);
+    errorLayout->addWidget(btnPageRetry, 0, Qt::AlignHCenter);
+    errorLayout->addStretch();
+    pnlPageError->hide();
+    tmrPageRetry = new QTimer(this);
+    tmrPageRetry->setInterval(kPageRetryMs);
+    connect(tmrPageRetry, &QTimer::timeout, this, &TfrmRoomHall::RetryPage);
+    connect(btnPageRetry, &QPushButton::clicked, this, &TfrmRoomHall::RetryPage);
 
     PnlLogin = new QLabel("准备初始化大厅", this);
     PnlLogin->setObjectName("PnlLogin");
@@ -215,6 +239,7 @@ void TfrmRoomHall::LayoutContent()
     for (QWidget* page : content_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         page->setGeometry(content_->rect());
     wbHall->setGeometry(bsSkinPanel1->rect());
+    pnlPageError->setGeometry(bsSkinPanel1->rect());
     PnlLogin->move((width() - PnlLogin->width()) / 2, kCaptionHeight + (content_->height() - PnlLogin->height()) / 2);
 }
 
@@ -261,6 +286,39 @@ void TfrmRoomHall::DocumentComplete(bool ok)
     page_->runJavaScript("if (document.body) document.body.style.borderStyle = 'none';");
     DebugLog().info("hall page loaded: {}", wbHall->url().toString().toStdString());
     HideStatus();
+}
+
+void TfrmRoomHall::SetPageRetryInterval(int ms)
+{
+    tmrPageRetry->setInterval(ms);
+}
+
+// A failed page would leave the browser's own error page under the status panel; the member sees
+// a short error with a retry button instead, and the page is tried again until it loads.
+void TfrmRoomHall::PageLoading(const QWebEngineLoadingInfo& info)
+{
+    if (hallPage_.isEmpty())
+        return;
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && !info.isErrorPage()) {
+        tmrPageRetry->stop();
+        pnlPageError->hide();
+        return;
+    }
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
+        return;
+    DebugLog().warn("hall page {} failed: {} ({})", info.url().toString().toStdString(),
+                    info.errorString().toStdString(), info.errorCode());
+    HideStatus();
+    pnlPageError->show();
+    pnlPageError->raise();
+    if (!tmrPageRetry->isActive())
+        tmrPageRetry->start();
+}
+
+void TfrmRoomHall::RetryPage()
+{
+    DebugLog().info("trying the hall page again");
+    wbHall->setUrl(hallPage_);
 }
 
 void TfrmRoomHall::LayoutClick()
@@ -400,7 +458,8 @@ void TfrmRoomHall::SetCaptions(const std::string& window, const std::string& app
 void TfrmRoomHall::NavigateHall(const std::string& url)
 {
     DebugLog().info("opening the hall page {}", url);
-    wbHall->setUrl(QUrl(Q(url)));
+    hallPage_ = QUrl(Q(url));
+    wbHall->setUrl(hallPage_);
 }
 
 bool TfrmRoomHall::HasRoomTab(int32_t roomId)
@@ -446,7 +505,7 @@ void TfrmRoomHall::OpenRoom(const std::string& localUserInfo, const std::string&
         ExitRoom(window, roomId, reason);
     };
     room->OnAttention = [this](TfrmChatMulti* window) { Attention(window); };
-    room->OnClickRoomLink = [this](int32_t roomId) { session_->RequestRoom(roomId); };
+    room->OnGoToRoom = [this](int32_t roomId) { session_->GoToRoom(roomId); };
     room->Session().SetCrown(session_->Crown());
     room->EnterRoom(localUserInfo, roomInfo);
     room->setGeometry(content_->rect());

@@ -9,6 +9,7 @@
 #include "shell/StartUp.h"
 #include "shell/vlkTypeCFG.h"
 
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -18,6 +19,8 @@
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTimer;
+class QWebEngineLoadingInfo;
 class QWebEngineView;
 
 namespace vlk {
@@ -33,6 +36,8 @@ public:
     static constexpr int kCaptionHeight = 46;
     static constexpr int kButtonWidth = 75;
     static constexpr int kButtonHeight = 25;
+    // A hall page that failed to load is tried again this often until it loads.
+    static constexpr int kPageRetryMs = 10000;
 
     TfrmRoomHall(TvlkChatCFG& cfg, TGlobalDM& dm, const TSessionIdentity& identity, QWidget* parent = nullptr);
     ~TfrmRoomHall() override;
@@ -57,6 +62,8 @@ public:
 
     // An address the page is about to open; true when it was one of the hall's links.
     bool FollowLink(const QString& address);
+    // Tests shorten the wait between two tries of a hall page that failed.
+    void SetPageRetryInterval(int ms);
 
 signals:
     // The window has closed for good (not a room closed by the close button).
@@ -96,6 +103,8 @@ private:
     void ChangeSkinData();
     void LayoutContent();
     void DocumentComplete(bool ok);
+    void PageLoading(const QWebEngineLoadingInfo& info);
+    void RetryPage();
     void LayoutClick();
     void CollectClick();
     std::vector<TfrmChatMulti*> RoomWindows() const;
@@ -125,6 +134,9 @@ private:
     QWidget* bsSkinPanel1;
     QWebEngineView* wbHall;
     THallWebPage* page_;
+    QUrl hallPage_;        // empty until the log-in names it
+    QWidget* pnlPageError; // over the page while it fails to load
+    QTimer* tmrPageRetry;
     QLabel* PnlLogin;
     QMenu* pmnSkin;
 };

@@ -2,6 +2,7 @@
 
 #include "base/DebugLog.h"
 #include "chat/ui/FrameChat.h"
+#include "chat/ui/vlkWebEdit.h"
 #include "hall/ui/frmShowMessage.h"
 #include "room/GiftMessagesOut.h"
 #include "room/MicMessagesOut.h"
@@ -92,6 +93,8 @@ void TfrmChatMulti::FormCreate()
 
     frameChat->setObjectName("FrameChat1");
     WireFrameChat();
+    // The room's tab gives the room the keyboard; it is for the chat input.
+    setFocusProxy(frameChat->Editor());
 
     pnlUsers = new QWidget(this);
     pnlUsers->setObjectName("pnlUsers");
@@ -154,8 +157,8 @@ void TfrmChatMulti::WireFrameChat()
         mnuUser->popup(screen);
     };
     frameChat->OnClickRoomLink = [this](int32_t roomId) {
-        if (OnClickRoomLink)
-            OnClickRoomLink(roomId);
+        if (roomId != RoomID() && OnGoToRoom)
+            OnGoToRoom(roomId);
     };
     frameChat->OnGetUser = [this](int32_t number) { return session_->Users().PresentUser(number); };
 }

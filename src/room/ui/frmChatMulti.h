@@ -45,8 +45,8 @@ public:
     // Set by the hall.
     std::function<void(TfrmChatMulti* room, int32_t roomId, const QString& reason)> OnExitRoom;
     std::function<void(TfrmChatMulti* room)> OnAttention;
-    // A room link in the chat was clicked.
-    std::function<void(int32_t roomId)> OnClickRoomLink;
+    // A link to another room was clicked in the chat; a link to this room changes nothing.
+    std::function<void(int32_t roomId)> OnGoToRoom;
 
 private:
     // IRoomView

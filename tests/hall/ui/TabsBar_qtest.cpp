@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QPainter>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace vlk;
@@ -322,6 +324,83 @@ private slots:
         QCOMPARE(hall.bar->ActiveTabIndex(), 0);
         QCOMPARE(log.Take(), QStringList({"enter 房间一", "down right shift 房间一",
                                           "down left - 聊天大厅"}));
+    }
+
+    void twelveRoomsShareTheBar()
+    {
+        Hall hall;
+        hall.window.resize(700, 300);
+        hall.bar->resize(640, 24);
+        hall.bar->SetTabPosition(TTabPosition::tpBottom);
+        hall.bar->AddTab("聊天大厅", hall.hallPanel);
+        QList<QWidget*> rooms;
+        for (int i = 1; i <= 12; ++i) {
+            rooms << hall.Room();
+            hall.bar->AddTab(QString("房间%1").arg(i), rooms.last(), true);
+        }
+        hall.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hall.window));
+
+        // Every tab lies on the bar and a click on it shows its page, the last ones included.
+        for (int i = hall.bar->TabCount() - 1; i >= 0; --i) {
+            const TObjectTab* tab = hall.bar->Tabs(i);
+            QVERIFY2(tab->Visible(), qPrintable(tab->Caption()));
+            QVERIFY(hall.bar->rect().contains(tab->Rect()));
+            QTest::mouseClick(hall.bar, Qt::LeftButton, Qt::NoModifier, tab->Rect().center());
+            QCOMPARE(hall.bar->ActiveTabIndex(), i);
+            QCOMPARE(hall.Front(), i == 0 ? hall.hallPanel : rooms[i - 1]);
+        }
+
+        // With fewer rooms the tabs get their full width back; a shortened caption has its tip.
+        QTest::mouseMove(hall.bar, hall.bar->Tabs(12)->Rect().center());
+        QHelpEvent tip(QEvent::ToolTip, hall.bar->Tabs(12)->Rect().center(),
+                       hall.bar->mapToGlobal(hall.bar->Tabs(12)->Rect().center()));
+        QApplication::sendEvent(hall.bar, &tip);
+        QTRY_COMPARE(QToolTip::text(), QString("房间12"));
+        for (int i = 12; i > 4; --i)
+            hall.bar->RemoveTab(rooms[i - 1]);
+        QCOMPARE(hall.bar->Tabs(4)->Rect().width(), hall.bar->TabWidth());
+    }
+
+    void thePageInFrontTakesTheKeyboard()
+    {
+        Hall hall;
+        // Each page hands the keyboard to its input, as a room hands it to its chat input.
+        const auto page = [&hall] {
+            QWidget* room = hall.Room();
+            auto* input = new QLineEdit(room);
+            new QLineEdit(room);
+            room->setFocusProxy(input);
+            return room;
+        };
+        const auto input = [](QWidget* room) { return room->focusProxy(); };
+        QWidget* hallPage = page();
+        QWidget* room1 = page();
+        QWidget* room2 = page();
+        hall.window.resize(700, 300);
+        hall.window.show();
+        hall.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&hall.window));
+
+        hall.bar->AddTab("聊天大厅", hallPage);
+        QCOMPARE(QApplication::focusWidget(), input(hallPage));
+        hall.bar->AddTab("房间一", room1, true);
+        QCOMPARE(QApplication::focusWidget(), input(room1));
+        hall.bar->AddTab("房间二", room2, true);
+        QCOMPARE(QApplication::focusWidget(), input(room2));
+        hall.bar->SetActiveTabIndex(1);
+        QCOMPARE(QApplication::focusWidget(), input(room1));
+
+        // While the same page stays in front, the keyboard stays where the member put it.
+        QWidget* other = room1->findChildren<QLineEdit*>().last();
+        other->setFocus();
+        hall.bar->SetActiveTabIndex(1);
+        hall.bar->RemoveTab(room2);
+        QCOMPARE(QApplication::focusWidget(), other);
+
+        // Closing the room on show hands the keyboard to the page that takes its place.
+        hall.bar->RemoveTab(room1);
+        QCOMPARE(QApplication::focusWidget(), input(hallPage));
     }
 
     void removingTheHoveredTabForgetsIt()

@@ -1,10 +1,13 @@
-// The hall window against a real vlkserver: the page it loads, the links the page follows, room
-// tabs, the room password dialog, notices and the close rules.
+// The hall window against a real vlkserver: the page it loads (and tries again while it fails), the
+// links the page follows and those in a room, room tabs and the keyboard, the room password dialog,
+// notices and the close rules.
 #include "base/ui/QtClock.h"
 #include "hall/ui/TabsBar.h"
 #include "hall/ui/frmLogout.h"
 #include "hall/ui/frmRoomHall.h"
 #include "hall/ui/frmShowMessage.h"
+#include "chat/ui/FrameChat.h"
+#include "chat/ui/vlkWebEdit.h"
 #include "room/ui/frmChatMulti.h"
 #include "shell/TextCipher.h"
 #include "shell/ui/GlobalDM.h"
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QWebEngineView>
 #include <QtTest>
@@ -35,7 +39,9 @@ std::string Config(uint16_t httpPort)
       "accounts": [{"number": 10001, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "小明", "roomLimit": 3}],
       "rooms": [{"number": 501, "name": "音乐大厅", "line": 1, "notice": "欢迎"},
                 {"number": 502, "name": "K歌之王", "line": 2, "password": "8888"},
-                {"number": 503, "name": "夜色温柔", "line": 3}]})";
+                {"number": 503, "name": "夜色温柔", "line": 3},
+                {"number": 504, "name": "星光大道", "line": 1},
+                {"number": 505, "name": "老歌新唱", "line": 2}]})";
 }
 
 QStringList Captions(const TTabsBar& bar)
@@ -65,6 +71,7 @@ class frmRoomHallTest : public QObject {
     QtClock clock_;
     std::unique_ptr<ClockScope> scope_;
     std::unique_ptr<TestDir> dir_;
+    uint16_t httpPort_ = 0;
     std::unique_ptr<TServerProcess> server_;
     std::unique_ptr<TvlkChatCFG> cfg_;
     std::unique_ptr<TGlobalDM> dm_;
@@ -83,9 +90,9 @@ private slots:
     {
         scope_ = std::make_unique<ClockScope>(clock_);
         dir_ = std::make_unique<TestDir>();
-        const uint16_t httpPort = FreeTcpPort(kAddress);
-        server_ = std::make_unique<TServerProcess>(dir_->appPath() + "vlkserver.json", Config(httpPort), kAddress,
-                                                   httpPort);
+        httpPort_ = FreeTcpPort(kAddress);
+        server_ = std::make_unique<TServerProcess>(dir_->appPath() + "vlkserver.json", Config(httpPort_), kAddress,
+                                                   httpPort_);
         QVERIFY(server_->Ready());
     }
 
@@ -149,13 +156,15 @@ private slots:
 
     void linksThatEnterNothing()
     {
-        // No comma, a room 0, a web game of another member: nothing happens and the page stays.
+        // No comma, a room 0, a web game of another member: nothing happens and the page stays,
+        // with no error over it.
         const QUrl page = hall_->HallView()->url();
         for (const char* link : {"vlkroomid:501", "vlkroomid:0,3", "webgame:GuessNumber|10002|1|2"})
             Navigate(link);
         QTest::qWait(1500);
         QCOMPARE(Captions(Tabs()), QStringList{"聊天大厅"});
         QCOMPARE(hall_->HallView()->url(), page);
+        QVERIFY(!hall_->findChild<QWidget*>("pnlPageError")->isVisible());
         QVERIFY(!Visible<TfrmShowMessage>());
     }
 
@@ -184,6 +193,105 @@ private slots:
 
         hall_->CloseRoomTabs();
         QCOMPARE(Captions(Tabs()), QStringList{"聊天大厅"});
+    }
+
+    void roomLinksInARoomGoToOtherRoomsAndAskAtTheLimit()
+    {
+        Navigate("vlkroomid:501,0");
+        QTRY_COMPARE_WITH_TIMEOUT(Tabs().TabCount(), 2, 10000);
+        // A link in a room's chat: no 2 s pause as for the hall page's links.
+        const auto click = [this](int32_t in, int32_t to) { hall_->RoomWindow(in)->FrameChat()->OnClickRoomLink(to); };
+        click(501, 501);   // the room itself: nothing new
+        click(501, 503);
+        QTRY_COMPARE_WITH_TIMEOUT(Captions(Tabs()), (QStringList{"聊天大厅", "音乐大厅", "夜色温柔"}), 10000);
+        click(503, 504);
+        QTRY_COMPARE_WITH_TIMEOUT(Tabs().TabCount(), 4, 10000);
+        click(504, 501);   // a room already open comes to the front
+        QCOMPARE(Tabs().ActiveTabIndex(), 1);
+        QVERIFY(!Visible<TfrmShowMessage>());
+
+        // At the room limit (3) the member may leave the room he is in for the new one.
+        Tabs().SetActiveTabIndex(3);
+        for (const bool yes : {false, true}) {
+            click(504, 505);
+            QTRY_VERIFY_WITH_TIMEOUT(Visible<QMessageBox>("bsSkinMessage2"), 5000);
+            auto* box = Visible<QMessageBox>("bsSkinMessage2");
+            QCOMPARE(box->windowTitle(), QString("进入房间"));
+            QCOMPARE(box->text(), QString("您不能进入更多房间，是否退出当前房间？"));
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+            QCOMPARE(Tabs().TabCount(), 4 - int(yes));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(Captions(Tabs()), (QStringList{"聊天大厅", "音乐大厅", "夜色温柔", "老歌新唱"}), 10000);
+        QVERIFY(!Visible<TfrmShowMessage>());
+    }
+
+    void theRoomOnShowHasTheKeyboard()
+    {
+        hall_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(hall_.get()));
+        const auto input = [this](int32_t room) -> QWidget* { return hall_->RoomWindow(room)->FrameChat()->Editor(); };
+        Navigate("vlkroomid:501,0");
+        QTRY_COMPARE_WITH_TIMEOUT(Tabs().TabCount(), 2, 10000);
+        QTRY_COMPARE(QApplication::focusWidget(), input(501));
+        QTest::keyClicks(QApplication::focusWidget(), "hello");
+        QCOMPARE(hall_->RoomWindow(501)->FrameChat()->Editor()->toPlainText(), QString("hello"));
+
+        hall_->RoomWindow(501)->FrameChat()->OnClickRoomLink(503);
+        QTRY_COMPARE_WITH_TIMEOUT(Tabs().TabCount(), 3, 10000);
+        QCOMPARE(QApplication::focusWidget(), input(503));
+
+        const auto clickTab = [this](int index) {
+            QTest::mouseClick(&Tabs(), Qt::LeftButton, Qt::NoModifier, Tabs().Tabs(index)->Rect().center());
+        };
+        clickTab(0);
+        QVERIFY(QApplication::focusWidget() != input(501) && QApplication::focusWidget() != input(503));
+        clickTab(1);
+        QCOMPARE(QApplication::focusWidget(), input(501));
+        hall_->findChild<QPushButton*>("btnClose")->click();   // closes room 501; 503 takes its place
+        QCOMPARE(QApplication::focusWidget(), input(503));
+    }
+
+    void aHallPageThatFailsShowsAnErrorAndRetries()
+    {
+        hall_->SetPageRetryInterval(300);
+        const QUrl page = hall_->HallView()->url();
+        auto* status = hall_->findChild<QLabel*>("PnlLogin");
+        auto* error = hall_->findChild<QWidget*>("pnlPageError");
+        auto* retry = hall_->findChild<QPushButton*>("btnPageRetry");
+        QVERIFY(error && retry);
+        QVERIFY(!error->isVisible());
+        QSignalSpy tries(hall_->HallView(), &QWebEngineView::loadStarted);
+
+        // The page server is gone while the hall opens its page, as after the log-in.
+        QCOMPARE(server_->Stop(), 0);
+        status->setText("正在初始化大厅页面");
+        status->show();
+        hall_->HallView()->setUrl(page);
+        QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 10000);
+        QVERIFY(!status->isVisible());
+        QVERIFY(retry->isVisible());
+        QCOMPARE(retry->text(), QString("重试"));
+        QVERIFY(error->geometry().contains(hall_->HallView()->geometry()));
+        QTRY_VERIFY_WITH_TIMEOUT(tries.count() >= 3, 10000);   // tried again by itself
+        QVERIFY(error->isVisible());
+
+        // Once the server is back, the next try loads the page and the trying stops.
+        server_ = std::make_unique<TServerProcess>(dir_->appPath() + "vlkserver.json", Config(httpPort_), kAddress,
+                                                   httpPort_);
+        QVERIFY(server_->Ready());
+        QTRY_VERIFY_WITH_TIMEOUT(!error->isVisible(), 10000);
+        QCOMPARE(hall_->HallView()->url(), page);
+        tries.clear();
+        QTest::qWait(1000);
+        QCOMPARE(tries.count(), 0);
+
+        // The retry button does not wait for the next try.
+        hall_->SetPageRetryInterval(3600 * 1000);
+        hall_->HallView()->setUrl(QUrl(QString("http://%1:%2/hall.html").arg(kAddress.c_str()).arg(FreeTcpPort(kAddress))));
+        QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 10000);
+        retry->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!error->isVisible(), 10000);
+        QCOMPARE(hall_->HallView()->url(), page);
     }
 
     void closingTheHallAsksTheLogoutDialog()
