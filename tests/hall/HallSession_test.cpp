@@ -224,8 +224,8 @@ TEST_F(HallFixture, LogInErrorIsShownAndRestarts)
     EXPECT_EQ(view.restarts, 1);
 }
 
-// The log-in answer replaces the member's record, the word filter and the catalogues the rooms
-// hold: it is taken once, from the server logged in to, in answer to the log-in request.
+// The log-in answer replaces the member's record, the word filter and the catalogues that the
+// rooms hold: it is taken once, from the server logged in to, in answer to the log-in request.
 TEST_F(HallFixture, TheLogInAnswerIsTakenOnlyInAnswerToTheLogIn)
 {
     session->Start();
@@ -236,8 +236,12 @@ TEST_F(HallFixture, TheLogInAnswerIsTakenOnlyInAnswerToTheLogIn)
     Reply(LoginAnswer(10001, kDigest), kServerB);
     EXPECT_TRUE(view.urls.empty()) << "from another server";
     Reply(LoginAnswer(10001, kDigest));
-    ASSERT_EQ(view.urls.size(), 1u);
+    EXPECT_EQ(view.urls.size(), 1u);
+}
 
+TEST_F(HallFixture, ASecondLogInAnswerWithARoomOpenChangesNothing)
+{
+    LogIn();
     session->RequestRoom(501);
     THallEnterRoomAnswer accepted;
     accepted.SetRoomID(501);
