@@ -35,7 +35,7 @@ std::string Config(uint16_t httpPort)
 {
     return R"({"listen": ")" + kAddress + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
       "accounts": [{"number": 10001, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "小明", "roomLimit": 3},
-                   {"number": 10002, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "<img src=\"r.png\">"}],
+                   {"number": 10002, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "<img src=r.png>"}],
       "rooms": [{"number": 501, "name": "音乐大厅", "line": 1, "notice": "欢迎"},
                 {"number": 502, "name": "K歌之王", "line": 2, "password": "8888"},
                 {"number": 503, "name": "夜色温柔", "line": 3}]})";
@@ -234,9 +234,10 @@ private slots:
         QVERIFY(QDir::setCurrent(QString::fromStdString(dir_->appPath())));
         hall_.reset();
         hall_ = std::make_unique<TfrmRoomHall>(*cfg_, *dm_, TSessionIdentity{10002, Md5Hex("123456")});
+        hall_->StartProgramAgain = [this] { ++restarts_; };
         hall_->show();
         auto* nick = hall_->findChild<QLabel*>("lblNick");
-        QTRY_COMPARE_WITH_TIMEOUT(nick->text(), QString("昵称：<img src=\"r.png\">"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(nick->text(), QString("昵称：<img src=r.png>"), 30000);
         QVERIFY(!ShowsColour(*nick, Qt::red));
         QDir::setCurrent(previous);
     }

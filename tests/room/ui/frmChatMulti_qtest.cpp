@@ -1,5 +1,6 @@
 // The room window's header: the room's name and notice, which the room's owner writes, show as
 // text and never as markup.
+#include "base/ui/QtClock.h"
 #include "room/ui/frmChatMulti.h"
 #include "shell/vlkChatCFG.h"
 #include "support/TestDir.h"
@@ -19,6 +20,8 @@ class frmChatMultiTest : public QObject {
 private slots:
     void nameAndNoticeShowAsText()
     {
+        QtClock clock;
+        ClockScope scope(clock);
         TestDir dir;
         QVERIFY(SaveColourPicture(QString::fromStdString(dir.appPath()) + "r.png", Qt::red));
         // A picture named without a folder is looked for in the working folder.
