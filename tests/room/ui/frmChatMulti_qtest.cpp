@@ -41,10 +41,10 @@ private slots:
 
         auto* name = window.findChild<QLabel*>("lblRoomName");
         auto* notice = window.findChild<QLabel*>("lblRoomNotice");
-        QCOMPARE(name->text(), QString("<img src=\"r.png\">大厅（501）"));
-        QCOMPARE(notice->text(), QString("公告"));
         QVERIFY(!ShowsColour(*name, Qt::red));
         QVERIFY(!ShowsColour(*notice, Qt::red));
+        QCOMPARE(name->text(), QString("<img src=\"r.png\">大厅（501）"));
+        QCOMPARE(notice->text(), QString("公告"));
         QDir::setCurrent(previous);
     }
 };
