@@ -10,7 +10,7 @@
 #include "shell/ui/GlobalDM.h"
 #include "support/ServerProcess.h"
 #include "support/TestDir.h"
-#include "support/WidgetPixels.h"
+#include "support/ui/WidgetPixels.h"
 
 #include <QApplication>
 #include <QDir>

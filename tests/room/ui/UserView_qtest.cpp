@@ -2,7 +2,7 @@
 // that is drawn only until it runs out.
 #include "room/ui/UserView.h"
 #include "support/TestDir.h"
-#include "support/WidgetPixels.h"
+#include "support/ui/WidgetPixels.h"
 
 #include <QDir>
 #include <QImage>
@@ -84,8 +84,9 @@ private slots:
             view.resize(250, 100);
             view.SetPathRes(folder);
             view.InsertRow(0, user);
-            QCOMPARE(vlk::test::ShowsColour(*view.viewport(), Qt::green), c.green);
-            QVERIFY2(!vlk::test::ShowsColour(*view.viewport(), Qt::red), c.level);
+            const QByteArray names = QByteArray(c.level) + " / " + c.role;
+            QVERIFY2(vlk::test::ShowsColour(*view.viewport(), Qt::green) == c.green, names);
+            QVERIFY2(!vlk::test::ShowsColour(*view.viewport(), Qt::red), names);
         }
     }
 

@@ -4,7 +4,7 @@
 #include "room/ui/frmChatMulti.h"
 #include "shell/vlkChatCFG.h"
 #include "support/TestDir.h"
-#include "support/WidgetPixels.h"
+#include "support/ui/WidgetPixels.h"
 
 #include <QDir>
 #include <QLabel>
