@@ -1,5 +1,6 @@
 // Arbitrary hall messages into the hall session's dispatcher: each one gets a valid envelope with
-// a code the hall handles, so the fuzzer works on the bodies. Nothing may crash or read out of bounds.
+// a code the hall handles and comes from the current hall server, so the fuzzer works on the bodies
+// (a probe answer opens the log-in). Nothing may crash or read out of bounds.
 #include "base/ManualClock.h"
 #include "hall/HallSession.h"
 #include "hall/support/FakeHallView.h"
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memcpy(message.data() + 4, &code, 4);
         std::memcpy(message.data() + vlk::kEnvelopeSize, data + at, n);
         at += n;
-        session.Dispatch(message);
+        session.Dispatch(message, session.CurrentServer());
         for (auto& dialog : view.passwordDialogs)
             dialog("pw");
         view.passwordDialogs.clear();

@@ -142,12 +142,9 @@ bool IsSafeCssValue(std::string_view v)
     });
 }
 
-namespace {
-
 constexpr std::array<std::string_view, 8> kStyleProperties = {
     "color", "background-color", "font", "font-family", "font-size", "font-weight", "font-style", "text-decoration"};
 
-// The declarations of a style attribute that only style text; others are dropped one by one.
 std::string SafeStyle(std::string_view style)
 {
     std::string out;
@@ -177,6 +174,8 @@ std::string SafeStyle(std::string_view style)
     }
     return out;
 }
+
+namespace {
 
 struct Attribute {
     std::string name;  // lower case

@@ -13,6 +13,9 @@ namespace vlk {
 // A CSS value or font name that can only name fonts, sizes, weights and colours: no function
 // (url(), expression()), string, escape, comment or further declaration.
 bool IsSafeCssValue(std::string_view value);
+// The declarations of a style attribute that only style text (colours, fonts, text decoration)
+// with safe values, each ended by ';'; the others are dropped one by one.
+std::string SafeStyle(std::string_view style);
 
 class TChatSanitizer {
 public:

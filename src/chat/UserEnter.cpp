@@ -59,7 +59,7 @@ std::string UserEnterText(const TRoomUser& user, const TvlkTypeCFG* levels, cons
     const uint8_t level = user.Level();
     const bool byRole = role >= 5 && role <= 12 && !(level >= 1 && level <= 4);
     const std::string title = Trim(byRole ? user.RoleTitle() : user.LevelTitle());
-    const std::string picture = Trim(byRole ? user.RolePicture() : user.LevelPicture());
+    const std::string picture = PlainFileName(byRole ? user.RolePicture() : user.LevelPicture());
 
     std::string templ = levels ? levels->GetRoleTemplate(levels->IndexOfRole(picture)) : std::string();
     if (templ.empty())

@@ -27,7 +27,9 @@ THallSession::THallSession(TvlkChatCFG& cfg, THallUserInfo& user, IHallView& vie
         answer.SetSenderPort(port);
         message.assign(answer.data(), answer.data() + answer.size());
     };
-    signalling_.OnDispatch = [this](const std::vector<uint8_t>& message, uint32_t, uint16_t) { Dispatch(message); };
+    signalling_.OnDispatch = [this](const std::vector<uint8_t>& message, uint32_t address, uint16_t) {
+        Dispatch(message, address);
+    };
     probeTimer_.SetInterval(kProbeInterval);
     probeTimer_.OnTimer = [this](TTimer&) { ProbeRound(); };
     keepAliveTimer_.SetInterval(kKeepAliveInterval);
@@ -124,11 +126,17 @@ void THallSession::LoseSession(const char* question)
     });
 }
 
-void THallSession::Dispatch(const std::vector<uint8_t>& message)
+void THallSession::Dispatch(const std::vector<uint8_t>& message, uint32_t from)
 {
     const void* d = message.data();
     const size_t n = message.size();
-    switch (CommandCode(message.data(), n)) {
+    const int32_t code = CommandCode(message.data(), n);
+    const bool fromServer = from == currentServer_ || (code == TRoomInfoAnswer::kCode && from == roomInfoServer_);
+    if (code != THallProbeAnswer::kCode && !fromServer) {
+        DebugLog().warn("hall message {} from {:08x} ignored: not the hall server", code, from);
+        return;
+    }
+    switch (code) {
     case THallProbeAnswer::kCode:
         if (auto m = ParseAs<THallProbeAnswer>(d, n))
             OnProbeAnswer(*m);
@@ -141,7 +149,7 @@ void THallSession::Dispatch(const std::vector<uint8_t>& message)
         }
         break;
     case THallLoginAnswer::kCode:
-        if (auto m = ParseAs<THallLoginAnswer>(d, n))
+        if (auto m = ParseAs<THallLoginAnswer>(d, n); m && loggingIn_)
             OnLoginAnswer(*m);
         break;
     case THallLoggedInElsewhere::kCode:
@@ -194,11 +202,13 @@ void THallSession::OnProbeAnswer(const THallProbeAnswer& m)
     login.SetUserID(user_.UserID());
     login.SetPasswordDigest(user_.PasswordDigest());
     login.SetMacAddress(GetMacAddress());
+    loggingIn_ = true;
     Send(currentServer_, kHallPort, login);
 }
 
 void THallSession::OnLoginAnswer(const THallLoginAnswer& m)
 {
+    loggingIn_ = false;
     view_.ShowStatus(kInitialisingHall);
     if (!m.ErrorText().empty()) {
         view_.ShowNotice(kLoginTitle, Trim(StripAngleBrackets(m.ErrorText())), [this] { view_.Restart(); });
@@ -309,6 +319,7 @@ void THallSession::RequestRoomInfo(int32_t roomId, uint32_t address, uint16_t po
     request.SetLinkChoice(linkChoice_);
     request.SetTargetAddress(address);
     request.SetTargetPort(port);
+    roomInfoServer_ = address;
     Send(address, port, request);
     view_.HideStatus();
 }

@@ -100,8 +100,10 @@ public:
     void GoToRoom(int32_t roomId);
     void SendWebGameResult(const std::string& gameName, int32_t first, int32_t second);
 
-    // One message from the drain timer.
-    void Dispatch(const std::vector<uint8_t>& message);
+    // One message from the drain timer, sent from address. Only the current hall server is heard,
+    // and the room server a room-information request went to for its answer; probe answers come
+    // from any server of the list.
+    void Dispatch(const std::vector<uint8_t>& message, uint32_t from);
     void ProbeRound();
     void KeepAlive();
 
@@ -141,8 +143,12 @@ private:
     TTimer probeTimer_;
     TTimer keepAliveTimer_;
     bool serverFound_ = false;
+    // From the log-in request to its answer: the only time a log-in answer is taken, since the
+    // rooms hold the catalogues that it loads.
+    bool loggingIn_ = false;
     bool closed_ = false;
     uint32_t currentServer_ = 0;
+    uint32_t roomInfoServer_ = 0;   // where the last room-information request went
     uint32_t lastAnswerTick_ = 0;
     uint32_t lastEnterTick_;   // the window's creation counts as the last click
     uint8_t linkChoice_ = 0;

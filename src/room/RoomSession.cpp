@@ -1,6 +1,7 @@
 #include "room/RoomSession.h"
 
 #include "base/DebugLog.h"
+#include "chat/ChatSanitizer.h"
 #include "net/Encrypt.h"
 #include "room/AdminMessagesIn.h"
 #include "room/AdminMessagesOut.h"
@@ -205,8 +206,10 @@ void TRoomSession::OnKeepAliveAck(const std::vector<uint8_t>& message)
 
 std::string TRoomSession::WelcomeLine(const char* picture, const std::string& text) const
 {
-    return "<img src=\"" + appPath_ + picture + "\" /><font style=\"" + room_.TextStyle() + "\">" + StripTags(text)
-           + "</font><br />";
+    // The room's owner writes the texts and the style: they reach every visitor as text in a
+    // harmless style.
+    return "<img src=\"" + appPath_ + picture + "\" /><font style=\"" + EscapeHtml(SafeStyle(room_.TextStyle())) + "\">"
+           + ServerTextToHtml(text) + "</font><br />";
 }
 
 void TRoomSession::OnEnterAck(const std::vector<uint8_t>& message)

@@ -257,8 +257,7 @@ void TRoomSession::OnAnnouncement(const std::vector<uint8_t>& message)
     const auto announcement = ParseAs<TAnnouncement>(message.data(), message.size());
     if (!announcement)
         return;
-    // StripTags also cuts at the first line break; what is left is text, never markup.
-    view_.AddPrivateHTML("<font style=\"font:10pt 宋体;color:#ff0000\">系统公告：" + EscapeHtml(StripTags(announcement->Text()))
+    view_.AddPrivateHTML("<font style=\"font:10pt 宋体;color:#ff0000\">系统公告：" + ServerTextToHtml(announcement->Text())
                          + "</FONT></BR>");
 }
 

@@ -2,6 +2,8 @@
 
 #include "room/SessionMessagesOut.h"
 
+#include <algorithm>
+
 namespace vlk {
 
 TEnterAck::TEnterAck(const std::vector<TLuxuryRecord>& luxury)
@@ -9,6 +11,12 @@ TEnterAck::TEnterAck(const std::vector<TLuxuryRecord>& luxury)
 {
     setI32(26, static_cast<int32_t>(luxury.size()));
     SetRecordsAt(kRecordsOffset, luxury);
+}
+
+std::vector<TLuxuryRecord> TEnterAck::Luxury() const
+{
+    const size_t received = size() > kRecordsOffset ? (size() - kRecordsOffset) / TLuxuryRecord::kSize : 0;
+    return RecordsAt<TLuxuryRecord>(kRecordsOffset, std::min<int64_t>(LuxuryCount(), static_cast<int64_t>(received)));
 }
 
 TUserListPage::TUserListPage(const std::vector<TRoomUser>& users)

@@ -23,19 +23,19 @@ public:
     void SetTag(TConnectionTag v) { setU32(20, v.value); setU16(24, v.word); }
 };
 
-// 20111: the connection tag and the room's recent luxury gifts.
+// 20111: the connection tag and the room's recent luxury gifts. A count larger than the records
+// received does not cost the tag: the message is taken with the records that arrived.
 class TEnterAck : public TRoomMessage {
 public:
     static constexpr int32_t kCode = roomcmd::kEnterAck;
     static constexpr size_t kMinLength = 30;
     static constexpr size_t kRecordsOffset = 34;
     explicit TEnterAck(const std::vector<TLuxuryRecord>& luxury = {});
-    bool Fits() const { return RecordsFit(kRecordsOffset, LuxuryCount(), TLuxuryRecord::kSize); }
     TConnectionTag Tag() const { return {u32(20), u16(24)}; }
     void SetTag(TConnectionTag v) { setU32(20, v.value); setU16(24, v.word); }
     int32_t LuxuryCount() const { return i32(26); }
-    // None for a count of 0 or less.
-    std::vector<TLuxuryRecord> Luxury() const { return RecordsAt<TLuxuryRecord>(kRecordsOffset, LuxuryCount()); }
+    // Up to the count, as many as were received; none for a count of 0 or less.
+    std::vector<TLuxuryRecord> Luxury() const;
 };
 
 // 20121: one page of the present users.

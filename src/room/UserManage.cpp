@@ -509,7 +509,8 @@ std::string TUserManage::uvUserSeal(int32_t sealNumber) const
 std::string TUserManage::GetUserRolePic(int32_t number) const
 {
     const TRoomUser* user = PresentUser(number);
-    return user ? sources_.AppPath + "Picture/User/" + Trim(user->ShownPicture()) + ".bmp" : std::string();
+    const std::string picture = user ? PlainFileName(user->ShownPicture()) : std::string();
+    return picture.empty() ? std::string() : sources_.AppPath + "Picture/User/" + picture + ".bmp";
 }
 
 void TUserManage::Announce(const TRoomUser& user)

@@ -1,5 +1,6 @@
 #include "shell/TextHelpers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -99,15 +100,36 @@ std::string StripAngleBrackets(std::string_view text)
 
 std::string StripTags(std::string_view text)
 {
-    std::string out(text);
-    while (true) {
-        const auto open = out.find('<');
-        const auto close = out.find('>');
-        if (open == std::string::npos || close == std::string::npos || close < open)
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t open = text.find('<', at);
+        const size_t close = open == std::string_view::npos ? open : text.find('>', open);
+        // A '<' with no '>' after it opens no tag: it and the rest are text.
+        if (close == std::string_view::npos) {
+            out.append(text.substr(at));
             break;
-        out.erase(open, close - open + 1);
+        }
+        out.append(text.substr(at, open - at));
+        at = close + 1;
     }
     return CutAtLineBreak(std::move(out));
+}
+
+std::string ServerTextToHtml(std::string_view text)
+{
+    return EscapeHtml(StripTags(text));
+}
+
+std::string PlainFileName(std::string_view text)
+{
+    std::string name = Trim(text);
+    const bool plain = name != "." && name.find("..") == std::string::npos &&
+                       std::none_of(name.begin(), name.end(), [](char c) {
+                           return static_cast<uint8_t>(c) < ' ' || c == 0x7F || c == '/' || c == '\\' || c == ':';
+                       });
+    return plain ? name : std::string();
 }
 
 std::string MicStateText(int32_t state)

@@ -16,7 +16,15 @@ std::optional<int32_t> ParseInt(std::string_view text);
 std::optional<int64_t> ParseInt64(std::string_view text);
 
 std::string StripAngleBrackets(std::string_view text);
+// Removes every tag (a run from a '<' to the next '>'; a '<' without one and a lone '>' are text) and
+// cuts at the first CR LF.
 std::string StripTags(std::string_view text);
+// A text from the server whose markup is not to be shown (a room's welcome text and notice, an
+// announcement) as HTML that shows it as text: tags removed, cut at the first line break, escaped.
+std::string ServerTextToHtml(std::string_view text);
+// A name from the server that becomes part of a file path, trimmed, when it is a plain file name (no
+// folder, drive or parent part, no control character); otherwise empty: no file.
+std::string PlainFileName(std::string_view text);
 // HTML with the text between its tags passed through convert; tags (up to their '>', or to the end
 // when unclosed) are kept as they are.
 std::string MapTextOutsideTags(std::string_view html, const std::function<std::string(std::string_view)>& convert);

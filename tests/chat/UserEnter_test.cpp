@@ -66,6 +66,18 @@ TEST_F(UserEnterTest, TemplateOfTheLevelOrRoleIsFilled)
     EXPECT_EQ(UserEnterText(unknown, nullptr, dir.appPath(), true), "新人 " + link + " 进入房间！");
 }
 
+TEST_F(UserEnterTest, APictureNameThatLeavesTheRateFolderGivesNoPicture)
+{
+    dir.write("evil.gif", "GIF89a");
+    TRoomUser member = User(10001, "小明");
+    member.SetLevelPicture("../../evil");
+    TRoomUser owner = User(10001, "小明");
+    owner.SetRoomRole(10);
+    owner.SetRolePicture("../../evil");
+    for (const TRoomUser& user : {member, owner})
+        EXPECT_EQ(UserEnterText(user, levels.get(), dir.appPath(), true).find("<img"), std::string::npos);
+}
+
 TEST_F(UserEnterTest, WelcomeLinkFollowsAndTheWelcomeTextIsPlain)
 {
     const TRoomUser member = User(10001, "小明");

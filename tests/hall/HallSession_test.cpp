@@ -15,6 +15,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vlk;
 using namespace vlk::test;
 
@@ -220,6 +222,87 @@ TEST_F(HallFixture, LogInErrorIsShownAndRestarts)
     EXPECT_TRUE(ReadLoginIDs(cfg.AppPath).empty());
     view.notices[0].onClose();
     EXPECT_EQ(view.restarts, 1);
+}
+
+// The log-in answer replaces the member's record, the word filter and the catalogues that the
+// rooms hold: it is taken once, from the server logged in to, in answer to the log-in request.
+TEST_F(HallFixture, TheLogInAnswerIsTakenOnlyInAnswerToTheLogIn)
+{
+    session->Start();
+    Settle();
+    Reply(LoginAnswer(10001, kDigest));
+    EXPECT_TRUE(view.urls.empty()) << "before the log-in request";
+    Reply(THallProbeAnswer());
+    Reply(LoginAnswer(10001, kDigest), kServerB);
+    EXPECT_TRUE(view.urls.empty()) << "from another server";
+    Reply(LoginAnswer(10001, kDigest));
+    EXPECT_EQ(view.urls.size(), 1u);
+}
+
+TEST_F(HallFixture, ASecondLogInAnswerWithARoomOpenChangesNothing)
+{
+    LogIn();
+    session->RequestRoom(501);
+    THallEnterRoomAnswer accepted;
+    accepted.SetRoomID(501);
+    accepted.SetLine(2);
+    Reply(accepted);
+    Reply(RoomAnswer(501));
+    ASSERT_EQ(view.opened.size(), 1u);
+
+    THallLoginAnswer again = LoginAnswer(10002, kDigest);
+    THallUserInfo other = again.UserInfo();
+    other.SetHallKey(99);
+    again.SetUserInfo(other);
+    again.SetMediaValue(8);
+    THallLoginAnswer refused("");
+    refused.SetErrorText("密码错误");
+    for (const THallLoginAnswer& answer : {again, refused}) {
+        Reply(answer);
+        EXPECT_EQ(view.catalogueLoads, 1);
+        EXPECT_EQ(view.urls.size(), 1u);
+        EXPECT_EQ(user.UserID(), 10001);
+        EXPECT_EQ(user.HallKey(), 77u);
+        EXPECT_EQ(cfg.MediaValue, 7);
+        EXPECT_TRUE(view.notices.empty());
+        EXPECT_EQ(view.captions[0], "2012 小明(10001)");
+    }
+}
+
+TEST_F(HallFixture, OnlyTheCurrentHallServerIsHeard)
+{
+    LogIn();
+    THallKeepAliveAnswer keepAlive;
+    keepAlive.SetSessionValue(0xABC);
+    THallKingQueen kingQueen;
+    kingQueen.SetServerTime(46000.5);
+    THallEnterRoomAnswer accepted;
+    accepted.SetRoomID(501);
+    accepted.SetLine(1);
+    THallLoggedInElsewhere elsewhere;
+    elsewhere.SetUserID(10001);
+    struct Case {
+        const char* name;
+        TMessage message;
+        std::function<bool()> taken;
+    };
+    // In this order: the room-information request goes to the hall server, and being logged in
+    // elsewhere ends the session.
+    const Case cases[] = {
+        {"keep-alive answer", keepAlive, [&] { return user.SessionValue() == 0xABCu; }},
+        {"week stars", THallWeekStars({{1, 2}}), [&] { return !session->WeekStars().empty(); }},
+        {"King and Queen", kingQueen, [&] { return !view.kingQueenTimes.empty(); }},
+        {"enter-room answer", accepted, [&] { return !Sent(TRoomInfoRequest::kCode).empty(); }},
+        {"room information", RoomAnswer(501), [&] { return !view.opened.empty(); }},
+        {"logged in elsewhere", elsewhere, [&] { return !view.questions.empty(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reply(c.message, kServerB);
+        EXPECT_FALSE(c.taken());
+        Reply(c.message, kServerA);
+        EXPECT_TRUE(c.taken());
+    }
 }
 
 TEST_F(HallFixture, GuestSendsNoKeepAliveAndNeverTimesOut)
@@ -473,10 +556,10 @@ TEST_F(HallFixture, TruncatedAndForeignMessagesAreIgnored)
         std::vector<uint8_t>(stars.data(), stars.data() + 20),
     };
     for (const auto& m : junk)
-        session->Dispatch(m);
+        session->Dispatch(m, kServerA);
     THallWeekStars lying({{1, 2}});
     lying.setI32(8, 1000000);
-    session->Dispatch(std::vector<uint8_t>(lying.data(), lying.data() + lying.size()));
+    session->Dispatch(std::vector<uint8_t>(lying.data(), lying.data() + lying.size()), kServerA);
     EXPECT_TRUE(session->WeekStars().empty());
     EXPECT_EQ(view.urls.size(), 1u);
 }

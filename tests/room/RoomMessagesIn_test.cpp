@@ -343,8 +343,6 @@ struct TListCase {
 std::vector<TListCase> ListCases()
 {
     return {
-        {"enter acknowledgement", 20111, 34, 26, 152,
-         ListOf<TEnterAck>([](const TEnterAck& m) { return RawRecords(m.Luxury()); })},
         {"user list page", 20121, 32, 20, 157, ListOf<TUserListPage>([](const TUserListPage& m) { return RawRecords(m.Users()); })},
         {"mic positions", 8000, 20, 16, 21, ListOf<TMicPositions>([](const TMicPositions& m) { return RawRecords(m.Entries()); })},
         {"mic queue", 8011, 20, 16, 4, ListOf<TMicQueue>([](const TMicQueue& m) { return RawNumbers(m.Users()); })},
@@ -390,6 +388,37 @@ TEST(RoomMessagesInTest, ListsYieldTheirCountOfRecordsOnlyWhenAllOfThemWereRecei
         SCOPED_TRACE(list.name);
         const TRecord lastByteMissing = CountedMessage(list.code, list.fixed, list.countOffset, 2, 2, list.each);
         EXPECT_FALSE(list.records(TRecord(lastByteMissing.data(), lastByteMissing.size() - 1)));
+    }
+}
+
+TEST(RoomMessagesInTest, TheEnterAcknowledgementIsTakenWithTheLuxuryRecordsThatArrived)
+{
+    struct Case {
+        const char* name;
+        int32_t count;
+        size_t present;
+        size_t cut;   // bytes missing at the end
+        size_t yielded;
+    } cases[] = {
+        {"two of two", 2, 2, 0, 2},
+        {"more present than counted", 2, 3, 0, 2},
+        {"none", 0, 0, 0, 0},
+        {"negative", -1, 1, 0, 0},
+        {"one missing", 3, 2, 0, 2},
+        {"the largest count", std::numeric_limits<int32_t>::max(), 1, 0, 1},
+        {"the last record cut short", 2, 2, 1, 1},
+        {"the fixed part only", 5, 0, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRecord whole = CountedMessage(20111, 34, 26, c.count, c.present, 152);
+        const TRecord bytes(whole.data(), whole.size() - c.cut);
+        const auto m = ParseAs<TEnterAck>(bytes.data(), bytes.size());
+        ASSERT_TRUE(m.has_value());
+        const auto records = m->Luxury();
+        ASSERT_EQ(records.size(), c.yielded);
+        for (size_t i = 0; i < records.size(); ++i)
+            EXPECT_EQ(RecordView(records[i]), bytes.raw(34 + i * 152, 152)) << "record " << i;
     }
 }
 

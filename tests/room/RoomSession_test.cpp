@@ -86,7 +86,58 @@ TEST_F(RoomFixture, EnterAcknowledgementTakesTheTagAndWritesTheRoomLines)
     // A blank welcome text gives no line; the notice loses its tags and everything after its
     // first line break.
     ASSERT_EQ(view.lines.size(), 1u);
-    EXPECT_EQ(view.lines[0], "<img src=\"/app/Picture/Room/Node.gif\" /><font style=\"color:red\">公告加粗</font><br />");
+    EXPECT_EQ(view.lines[0], "<img src=\"/app/Picture/Room/Node.gif\" /><font style=\"color:red;\">公告加粗</font><br />");
+}
+
+TEST_F(RoomFixture, AnEnterAcknowledgementCountingMoreLuxuryRecordsThanArrivedIsStillTaken)
+{
+    TEnterAck ack({TLuxuryRecord()});
+    ack.SetTag({0xABCD, 9});
+    ack.setI32(26, 3);
+    Send(ack);
+    Tick();
+    EXPECT_EQ(session.Tag(), (TConnectionTag{0xABCD, 9}));
+    EXPECT_EQ(view.lines.size(), 1u) << "the notice line";
+}
+
+// What a room's owner writes into its welcome text, notice and text style reaches every visitor's
+// private screen as text in a harmless style: no links, pictures or attributes of the owner's.
+TEST(RoomSessionWelcome, HostileRoomRecordsReachTheScreenAsText)
+{
+    struct Case {
+        const char* name;
+        const char* welcome;
+        const char* notice;
+        const char* style;
+        std::vector<std::string> lines;
+    };
+    const std::string welcome = "<img src=\"/app/Picture/Room/Welcome.gif\" /><font style=\"";
+    const std::string notice = "<img src=\"/app/Picture/Room/Node.gif\" /><font style=\"";
+    const Case cases[] = {
+        {"a '>' before the first tag", "1 > 0 <a href=\"link[RoomID:9]\">去9房间</a>", "", "color:red",
+         {welcome + "color:red;\">1 &gt; 0 去9房间</font><br />"}},
+        {"a local picture", "", "<img src=\"/etc/secret.gif\">公告", "color:red",
+         {notice + "color:red;\">公告</font><br />"}},
+        {"a '<' without a '>'", "a<b & c", "", "", {welcome + "\">a&lt;b &amp; c</font><br />"}},
+        {"a style breaking out of its attribute", "欢迎", "", "color:red\" onmouseover=\"alert(1)",
+         {welcome + "\">欢迎</font><br />"}},
+        {"a style loading from outside", "欢迎", "", "color:red;background:url(http://x/a.png)",
+         {welcome + "color:red;\">欢迎</font><br />"}},
+        {"a style of fonts and colours", "欢迎", "公告", "font:bold 10pt 宋体;color:#ff0000",
+         {welcome + "font:bold 10pt 宋体;color:#ff0000;\">欢迎</font><br />",
+          notice + "font:bold 10pt 宋体;color:#ff0000;\">公告</font><br />"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRoomInfo room = Room(2);
+        room.setText(347, 250, c.welcome);
+        room.setText(96, 250, c.notice);
+        room.setText(1134, 100, c.style);
+        RoomClient client(Me(), room);
+        client.Send(TEnterAck());
+        client.Tick();
+        EXPECT_EQ(client.view.lines, c.lines);
+    }
 }
 
 TEST_F(RoomFixture, LeavingWhileHoldingAMicLeavesTheMicFirst)

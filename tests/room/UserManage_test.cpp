@@ -691,9 +691,16 @@ TEST_F(UserManageTest, PicturesOfSealsAndRoles)
     roleShown.SetRolePicture("boss ");
     TRoomUser levelShown = WithRank(User(102), 1, 13);
     levelShown.SetRolePicture("boss");
-    Add({roleShown, levelShown});
+    // The server names the picture; a name that leaves the folder names none.
+    TRoomUser climbing = WithRank(User(103), 1, 8);
+    climbing.SetRolePicture("../../x");
+    TRoomUser climbingLevel = WithRank(User(104), 1, 13);
+    climbingLevel.SetLevelPicture("../x");
+    Add({roleShown, levelShown, climbing, climbingLevel});
     EXPECT_EQ(users->GetUserRolePic(101), cat.dir.appPath() + "Picture/User/boss.bmp");
     EXPECT_EQ(users->GetUserRolePic(102), cat.dir.appPath() + "Picture/User/member.bmp");
+    EXPECT_EQ(users->GetUserRolePic(103), "");
+    EXPECT_EQ(users->GetUserRolePic(104), "");
     EXPECT_EQ(users->GetUserRolePic(555), "");
 }
 

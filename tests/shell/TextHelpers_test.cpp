@@ -33,7 +33,9 @@ TEST(TextHelpers, StripAngleBracketsAndTags)
     } cases[] = {
         {"plain", "plain", "plain"},
         {"<b>bold</b> text", "bbold/b text", "bold text"},
-        {"a > b < c", "a  b  c", "a > b < c"},      // the first '>' comes before the first '<'
+        {"a > b < c", "a  b  c", "a > b < c"},      // a lone '>' and a '<' without a '>' are text
+        {"1 > 0 <a href=\"x\">链接</a>", "1  0 a href=\"x\"链接/a", "1 > 0 链接"},
+        {"<<b>>x", "bx", ">x"},
         {"x<unclosed", "xunclosed", "x<unclosed"},
         {"one\r\ntwo<i>", "one", "one"},
         {"lone\nnewline", "lone\nnewline", "lone\nnewline"},
@@ -44,6 +46,21 @@ TEST(TextHelpers, StripAngleBracketsAndTags)
         EXPECT_EQ(StripTags(c.text), c.tags) << c.text;
     }
     EXPECT_EQ(EscapeHtml("<b a=\"1\">'小明' & co</b>"), "&lt;b a=&quot;1&quot;&gt;&#39;小明&#39; &amp; co&lt;/b&gt;");
+    EXPECT_EQ(ServerTextToHtml("a > b <i>c</i> & \"d\" <e\r\nf"), "a &gt; b c &amp; &quot;d&quot; &lt;e");
+}
+
+TEST(TextHelpers, PlainFileNamesOnly)
+{
+    const struct {
+        const char* text;
+        const char* name;
+    } cases[] = {
+        {"lv1", "lv1"}, {" 巡管 ", "巡管"}, {"role.bmp", "role.bmp"}, {"a-b_c", "a-b_c"},
+        {"../x", ""}, {"..\\x", ""}, {"..", ""}, {".", ""}, {"a..b", ""}, {"a/b", ""}, {"/etc/x", ""},
+        {"a\\b", ""}, {"\\\\host\\x", ""}, {"C:x", ""}, {"c:\\x", ""}, {"a\tb", ""}, {"a\x7f", ""}, {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlainFileName(c.text), c.name) << c.text;
 }
 
 TEST(TextHelpers, MicStateTextUsesTheLowSevenBits)

@@ -194,6 +194,7 @@ void TfrmRoomHall::BuildCaption()
 
     lblNick = new QLabel(pnlCaption);
     lblNick->setObjectName("lblNick");
+    lblNick->setTextFormat(Qt::PlainText);   // the nickname is the member's own text
     lblNick->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 

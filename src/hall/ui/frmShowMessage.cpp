@@ -23,8 +23,10 @@ TfrmShowMessage::TfrmShowMessage(const QString& title, const QString& text, std:
     auto* icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     icon->setAlignment(Qt::AlignTop);
-    lblText = new QLabel(text, this);
+    lblText = new QLabel(this);
     lblText->setObjectName("lblText");
+    lblText->setTextFormat(Qt::PlainText);   // notices carry the servers' texts
+    lblText->setText(text);
     lblText->setWordWrap(true);
     lblText->setMinimumWidth(240);
     lblText->setTextInteractionFlags(Qt::TextSelectableByMouse);

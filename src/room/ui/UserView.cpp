@@ -201,6 +201,12 @@ QPixmap TUserView::Picture(const QString& name) const
     return QFile::exists(file) ? QPixmap(file) : QPixmap();
 }
 
+QPixmap TUserView::NamedPicture(const std::string& serverName) const
+{
+    const std::string name = PlainFileName(serverName);
+    return name.empty() ? QPixmap() : Picture(Q(name) + ".bmp");
+}
+
 void TUserView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
@@ -248,10 +254,10 @@ void TUserView::PaintRow(QPainter& painter, int row, const QRect& full) const
         painter.drawPixmap(micLeft, iconTop, mics_.at(micIndex));
     const int levelLeft = micLeft - 17;
     const int roleLeft = levelLeft - 17;
-    if (const QPixmap level = Picture(Q(Trim(user.LevelPicture())) + ".bmp"); !level.isNull())
+    if (const QPixmap level = NamedPicture(user.LevelPicture()); !level.isNull())
         painter.drawPixmap(levelLeft, iconTop, level);
     if (user.RoomRole() != 0)
-        if (const QPixmap role = Picture(Q(Trim(user.RolePicture())) + ".bmp"); !role.isNull())
+        if (const QPixmap role = NamedPicture(user.RolePicture()); !role.isNull())
             painter.drawPixmap(roleLeft, iconTop, role);
 
     // Nickname above, number below.

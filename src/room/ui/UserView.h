@@ -67,6 +67,9 @@ private:
     void PaintRow(QPainter& painter, int row, const QRect& rect) const;
     // The picture file under the list folder, or nothing when it is missing.
     QPixmap Picture(const QString& name) const;
+    // A level or role picture named by the server ("name" for "name.bmp"); none unless the name is a
+    // plain file name.
+    QPixmap NamedPicture(const std::string& serverName) const;
 
     QString pathRes_;
     int rowHeight_ = 34;

@@ -8,6 +8,7 @@
 #include "room/MicMessagesOut.h"
 #include "room/ui/SubMenu.h"
 #include "room/ui/UserView.h"
+#include "shell/TextHelpers.h"
 #include "shell/vlkChatCFG.h"
 
 #include <QFile>
@@ -80,10 +81,13 @@ void TfrmChatMulti::FormCreate()
     auto* header = new QWidget(this);
     header->setObjectName("pnlRoomTop");
     header->setAttribute(Qt::WA_StyledBackground);
+    // The room's owner writes its name and notice: they show as text, never as markup.
     lblRoomName = new QLabel(header);
     lblRoomName->setObjectName("lblRoomName");
+    lblRoomName->setTextFormat(Qt::PlainText);
     lblRoomNotice = new QLabel(header);
     lblRoomNotice->setObjectName("lblRoomNotice");
+    lblRoomNotice->setTextFormat(Qt::PlainText);
     lblRoomNotice->setWordWrap(true);
     auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(14, 8, 14, 8);
@@ -218,7 +222,7 @@ void TfrmChatMulti::EnterRoom(const std::string& localUserInfo, const std::strin
     room.setRaw(0, std::string_view(roomInfo).substr(0, room.size()));
     setWindowTitle(QStringLiteral("(%1)%2").arg(room.RoomNumber()).arg(Q(user.Nickname())));
     lblRoomName->setText(QStringLiteral("%1（%2）").arg(Q(room.RoomName())).arg(room.RoomNumber()));
-    lblRoomNotice->setText(Q(room.Notice()));
+    lblRoomNotice->setText(Q(StripTags(room.Notice())));
     frameChat->SetUserID(user.UserNumber());
     frameChat->SetUserLevel(user.Level());
     frameChat->SetRoomID(room.RoomNumber());

@@ -13,8 +13,10 @@
 #include "shell/ui/GlobalDM.h"
 #include "support/ServerProcess.h"
 #include "support/TestDir.h"
+#include "support/ui/WidgetPixels.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -36,7 +38,8 @@ const std::string kAddress = "127.0.0.32";
 std::string Config(uint16_t httpPort)
 {
     return R"({"listen": ")" + kAddress + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
-      "accounts": [{"number": 10001, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "小明", "roomLimit": 3}],
+      "accounts": [{"number": 10001, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "小明", "roomLimit": 3},
+                   {"number": 10002, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "<img src=r.png>"}],
       "rooms": [{"number": 501, "name": "音乐大厅", "line": 1, "notice": "欢迎"},
                 {"number": 502, "name": "K歌之王", "line": 2, "password": "8888"},
                 {"number": 503, "name": "夜色温柔", "line": 3},
@@ -330,6 +333,22 @@ private slots:
         hall_->findChild<QPushButton*>("btnLayout")->click();
         QCOMPARE(cfg_->RoomLayout, before);
     }
+
+    // A picture named without a folder is looked for in the working folder.
+    void theNicknameShowsAsText()
+    {
+        QVERIFY(SaveColourPicture(QString::fromStdString(dir_->appPath()) + "r.png", Qt::red));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(dir_->appPath())));
+        hall_.reset();
+        hall_ = std::make_unique<TfrmRoomHall>(*cfg_, *dm_, TSessionIdentity{10002, Md5Hex("123456")});
+        hall_->StartProgramAgain = [this] { ++restarts_; };
+        hall_->show();
+        auto* nick = hall_->findChild<QLabel*>("lblNick");
+        QTRY_COMPARE_WITH_TIMEOUT(nick->text(), QString("昵称：<img src=r.png>"), 30000);
+        QVERIFY(!ShowsColour(*nick, Qt::red));
+        QDir::setCurrent(previous);
+    }
 };
 
 class ShowMessageTest : public QObject {
@@ -349,6 +368,22 @@ private slots:
         notice->findChild<QPushButton*>("btnOK")->click();
         QTRY_VERIFY(!notice);
         QCOMPARE(closed, 2);
+    }
+
+    // A room server's refusal text, for one, goes to a notice as it came.
+    void serverTextsShowAsText()
+    {
+        TestDir dir;
+        QVERIFY(SaveColourPicture(QString::fromStdString(dir.appPath()) + "r.png", Qt::red));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(dir.appPath())));
+        QPointer<TfrmShowMessage> notice =
+            TfrmShowMessage::Show("进入房间", "<img src=\"r.png\">房间已满", {}, nullptr);
+        auto* text = notice->findChild<QLabel*>("lblText");
+        QCOMPARE(text->text(), QString("<img src=\"r.png\">房间已满"));
+        QVERIFY(!ShowsColour(*text, Qt::red));
+        notice->close();
+        QDir::setCurrent(previous);
     }
 };
 

@@ -2,7 +2,9 @@
 // that is drawn only until it runs out.
 #include "room/ui/UserView.h"
 #include "support/TestDir.h"
+#include "support/ui/WidgetPixels.h"
 
+#include <QDir>
 #include <QImage>
 #include <QtTest>
 
@@ -53,6 +55,39 @@ private slots:
         view.MoveRow(1, 0);
         QCOMPARE(view.RowUser(0)->UserNumber(), 10002);
         QCOMPARE(view.SelectedRow(), 0);
+    }
+
+    // The server names the level and role pictures; a name that leaves the list folder draws none.
+    void levelAndRolePicturesComeOnlyFromTheListFolder()
+    {
+        TestDir dir;
+        const QString folder = QString::fromStdString(dir.appPath()) + "Picture/User/";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(vlk::test::SaveColourPicture(folder + "lv.bmp", Qt::green));
+        QVERIFY(vlk::test::SaveColourPicture(QString::fromStdString(dir.appPath()) + "evil.bmp", Qt::red));
+        const struct {
+            const char* level;
+            const char* role;
+            bool green;
+        } cases[] = {
+            {"lv", "", true},
+            {" lv ", "", true},
+            {"../../evil", "", false},
+            {"", "../../evil", false},
+        };
+        for (const auto& c : cases) {
+            TRoomUser user = User(10001, "小明");
+            user.SetLevelPicture(c.level);
+            user.SetRolePicture(c.role);
+            user.SetRoomRole(5);
+            TUserView view;
+            view.resize(250, 100);
+            view.SetPathRes(folder);
+            view.InsertRow(0, user);
+            const QByteArray names = QByteArray(c.level) + " / " + c.role;
+            QVERIFY2(vlk::test::ShowsColour(*view.viewport(), Qt::green) == c.green, names);
+            QVERIFY2(!vlk::test::ShowsColour(*view.viewport(), Qt::red), names);
+        }
     }
 
     void aSealIsDrawnUntilItRunsOut()
