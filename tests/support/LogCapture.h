@@ -16,8 +16,9 @@ namespace vlk::test {
 
 class LogCapture {
 public:
-    // level: the least level kept while the capture lives; the debug log's own level by default.
-    explicit LogCapture(spdlog::level::level_enum level = DebugLog().level())
+    // level: the least level kept while the capture lives; warnings by default, the debug log's
+    // own default, whatever VLKCHAT_LOG asks of the run.
+    explicit LogCapture(spdlog::level::level_enum level = spdlog::level::warn)
         : sink_(std::make_shared<Sink>()), previousLevel_(DebugLog().level())
     {
         DebugLog().sinks().push_back(sink_);
