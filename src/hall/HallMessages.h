@@ -4,6 +4,7 @@
 // receiver needs for the fields it reads (kMinLength, checked by ParseAs).
 #include "hall/HallUserInfo.h"
 #include "net/Message.h"
+#include "room/StarPair.h"
 
 #include <cstdint>
 #include <string>
@@ -226,12 +227,6 @@ public:
     void SetServerAddress(uint32_t v) { setU32(2204, v); }
     uint16_t ServerPort() const { return u16(2208); }
     void SetServerPort(uint16_t v) { setU16(2208, v); }
-};
-
-struct TStarPair {
-    int32_t UserID = 0;
-    int32_t GiftID = 0;
-    bool operator==(const TStarPair&) const = default;
 };
 
 // 11011 week stars and 11012 month stars: N pairs from byte 18.
