@@ -3,12 +3,12 @@
 #include "base/DebugLog.h"
 #include "chat/ui/FrameChat.h"
 #include "chat/ui/vlkWebEdit.h"
-#include "hall/ui/frmShowMessage.h"
 #include "room/GiftMessagesOut.h"
 #include "room/MicMessagesOut.h"
 #include "room/ui/SubMenu.h"
 #include "room/ui/UserView.h"
 #include "shell/TextHelpers.h"
+#include "shell/ui/frmShowMessage.h"
 #include "shell/vlkChatCFG.h"
 
 #include <QFile>
