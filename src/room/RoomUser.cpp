@@ -27,4 +27,10 @@ int16_t TRoomUser::ShownRank() const
     return RoleData().ReplacesLevel() ? RoleRank() : LevelRank();
 }
 
+TEnteringUser TRoomUser::Entering() const
+{
+    return {UserNumber(),   Nickname(),  Level(),       RoomRole(), LevelTitle(),
+            LevelPicture(), RoleTitle(), RolePicture(), Hidden()};
+}
+
 } // namespace vlk

@@ -2,8 +2,10 @@
 // TRoomUser: one user present in a room, as the user list, the entered notice and the role notices
 // carry it.
 #include "base/Record.h"
+#include "chat/EnteringUser.h"
 #include "room/FixedRecord.h"
 #include "room/RoleData.h"
+#include "shell/UserLevels.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,8 +23,6 @@ constexpr uint8_t kPrivatePaid = 5;
 constexpr uint8_t kQueue = 6;
 } // namespace micstate
 
-inline constexpr uint8_t kMemberLevel = 15;
-inline constexpr uint8_t kGuestLevel = 16;
 inline constexpr uint8_t kAdminRole = 13;
 inline constexpr uint8_t kTempAdminRole = 14;
 
@@ -99,6 +99,9 @@ public:
     std::string ShownPicture() const;
     uint32_t ShownColor() const;
     int16_t ShownRank() const;
+
+    // The fields the chat's entered line shows.
+    TEnteringUser Entering() const;
 };
 
 } // namespace vlk

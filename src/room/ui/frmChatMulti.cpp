@@ -164,7 +164,10 @@ void TfrmChatMulti::WireFrameChat()
         if (roomId != RoomID() && OnGoToRoom)
             OnGoToRoom(roomId);
     };
-    frameChat->OnGetUser = [this](int32_t number) { return session_->Users().PresentUser(number); };
+    frameChat->OnGetUser = [this](int32_t number) -> std::optional<TEnteringUser> {
+        const TRoomUser* user = session_->Users().PresentUser(number);
+        return user ? std::optional(user->Entering()) : std::nullopt;
+    };
 }
 
 TUserView* TfrmChatMulti::MakeUserView(const char* name, TUserListKind kind)
@@ -278,7 +281,7 @@ void TfrmChatMulti::ShowNotice(const std::string& caption, const std::string& te
 
 void TfrmChatMulti::AddUserEnter(const TRoomUser& user)
 {
-    frameChat->AddUserEnter(user);
+    frameChat->AddUserEnter(user.Entering());
 }
 
 void TfrmChatMulti::AddWeekStar(const std::string& html)
