@@ -32,8 +32,6 @@ namespace vlk {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 // A menu caption shows "&" as it is.
 QString MenuText(const std::string& text) { return Q(text).replace("&", "&&"); }
 

@@ -36,8 +36,6 @@ namespace vlk {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 constexpr char kHallTab[] = "聊天大厅";
 constexpr int kHallImage = 0;
 constexpr int kRoomImage = 1;

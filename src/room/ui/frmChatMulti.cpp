@@ -8,6 +8,7 @@
 #include "room/ui/SubMenu.h"
 #include "room/ui/UserView.h"
 #include "shell/TextHelpers.h"
+#include "shell/ui/ShellHelpers.h"
 #include "shell/ui/frmShowMessage.h"
 #include "shell/vlkChatCFG.h"
 
@@ -24,8 +25,6 @@
 namespace vlk {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // A strip of square pictures, cut left to right; with a mask, the colour of the top-left pixel
 // becomes transparent.
