@@ -9,7 +9,9 @@
 
 namespace vlk {
 
-// Removes control characters and spaces at both ends (the platform's Trim: every byte <= ' ').
+// What Trim removes: control characters and the space (every byte <= ' ').
+inline bool IsSpace(char c) { return static_cast<uint8_t>(c) <= ' '; }
+// Removes control characters and spaces at both ends (the platform's Trim).
 std::string Trim(std::string_view text);
 // A whole decimal number with an optional sign, or hexadecimal after "$" or "0x", within 32 bits.
 std::optional<int32_t> ParseInt(std::string_view text);
