@@ -29,10 +29,6 @@ inline constexpr uint8_t kTempAdminRole = 14;
 // A guest: the guest level and no room role.
 inline bool IsGuestUser(uint8_t level, uint8_t roomRole) { return level == kGuestLevel && roomRole == 0; }
 
-// The text shown for a mic state; the top bit of the byte is not part of the state. Empty for
-// states without a text.
-std::string MicStateText(uint8_t state);
-
 class TRoomUser : public TRecord {
 public:
     static constexpr size_t kSize = 157;

@@ -32,6 +32,8 @@ std::string PlainFileName(std::string_view text);
 std::string MapTextOutsideTags(std::string_view html, const std::function<std::string(std::string_view)>& convert);
 // Text that others wrote, safe inside HTML text and attribute values.
 std::string EscapeHtml(std::string_view text);
+// The text shown for a mic state; the top bit of the byte is not part of the state. Empty for
+// states without a text.
 std::string MicStateText(int32_t state);
 
 // Colours are platform colour values 0x00BBGGRR; web colours are "#rrggbb".
