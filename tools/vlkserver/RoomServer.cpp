@@ -53,9 +53,10 @@ bool MaySay(const TRoomMember& member, const TRoomConfig& room, bool whisper)
 {
     if (member.Role != roomrole::kNone)
         return true;
-    // Bits 0 and 1 for members, 2 and 3 for guests; the second of each pair for whispers.
-    const int bit = (member.Level == kGuestLevel ? 2 : 0) + (whisper ? 1 : 0);
-    return (room.ChatPermissions >> bit) & 1;
+    const bool guest = member.Level == kGuestLevel;
+    const int32_t bit = guest ? (whisper ? TRoomInfo::kGuestsChatPrivate : TRoomInfo::kGuestsChatPublic)
+                              : (whisper ? TRoomInfo::kMembersChatPrivate : TRoomInfo::kMembersChatPublic);
+    return (room.ChatPermissions & bit) != 0;
 }
 
 // Erases the entry of a bounded table whose tick, as `tickOf` reads it, lies furthest back.
