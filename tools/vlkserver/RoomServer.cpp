@@ -159,7 +159,7 @@ void TRoomServer::OnRoomInfo(const TRoomInfoRequest& m, uint32_t address, uint16
     else if (!user)
         answer.SetErrorText(roomtext::kNotLoggedIn);
     else if (!PasswordAccepted(room->Config(), *user, m.RoomPassword(), address))
-        answer.SetErrorText(roomtext::kWrongPassword);
+        answer.SetErrorText(TRoomInfoAnswer::kWrongPassword);
     else if (!room->HasRoomFor(user->RoomUserNumber()))
         answer.SetErrorText(roomtext::kRoomFull);
     else {
