@@ -111,7 +111,7 @@ TEST_F(HallServerTest, GuestGetsTheGuestRecordAndGuestsDoNotPushEachOtherOut)
     const THallUserInfo a = h.LogIn(first, 0, "");
     const THallUserInfo b = h.LogIn(second, 0, "");
     EXPECT_EQ(a.UserID(), 0);
-    EXPECT_EQ(a.Level(), THallUserInfo::kGuestLevel);
+    EXPECT_EQ(a.Level(), kGuestLevel);
     EXPECT_EQ(a.Nickname(), "游客");
     EXPECT_EQ(a.RoomLimit(), server::THallServer::kGuestRoomLimit);
     EXPECT_NE(a.HallKey(), b.HallKey());

@@ -101,7 +101,7 @@ void THallServer::OnLogin(const THallLogin& m, uint32_t address, uint16_t port)
     THallUserInfo info;
     if (userId == 0 && digest.empty()) {
         user.Nickname = halltext::kGuestNickname;
-        user.Level = THallUserInfo::kGuestLevel;
+        user.Level = kGuestLevel;
         info.SetRoomLimit(kGuestRoomLimit);
     } else {
         const auto account = accounts_.Find(userId);
