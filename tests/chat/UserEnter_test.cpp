@@ -14,15 +14,13 @@ using test::TestDir;
 
 TEnteringUser User(int32_t number, const std::string& nick)
 {
-    TEnteringUser user;
-    user.number = number;
-    user.nick = nick;
-    user.level = 15;
-    user.levelTitle = "普通会员";
-    user.levelPicture = "普通会员";
-    user.roleTitle = "室主";
-    user.rolePicture = "室主";
-    return user;
+    return {.number = number,
+            .nick = nick,
+            .level = 15,
+            .levelTitle = "普通会员",
+            .levelPicture = "普通会员",
+            .roleTitle = "室主",
+            .rolePicture = "室主"};
 }
 
 class UserEnterTest : public ::testing::Test {
