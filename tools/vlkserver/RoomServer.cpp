@@ -54,9 +54,9 @@ bool MaySay(const TRoomMember& member, const TRoomConfig& room, bool whisper)
     if (member.Role != roomrole::kNone)
         return true;
     const bool guest = member.Level == kGuestLevel;
-    const int32_t bit = guest ? (whisper ? TRoomInfo::kGuestsChatPrivate : TRoomInfo::kGuestsChatPublic)
+    const int32_t needed = guest ? (whisper ? TRoomInfo::kGuestsChatPrivate : TRoomInfo::kGuestsChatPublic)
                               : (whisper ? TRoomInfo::kMembersChatPrivate : TRoomInfo::kMembersChatPublic);
-    return (room.ChatPermissions & bit) != 0;
+    return (room.ChatPermissions & needed) != 0;
 }
 
 // Erases the entry of a bounded table whose tick, as `tickOf` reads it, lies furthest back.
