@@ -55,7 +55,7 @@ bool MaySay(const TRoomMember& member, const TRoomConfig& room, bool whisper)
         return true;
     const bool guest = member.Level == kGuestLevel;
     const int32_t needed = guest ? (whisper ? TRoomInfo::kGuestsChatPrivate : TRoomInfo::kGuestsChatPublic)
-                              : (whisper ? TRoomInfo::kMembersChatPrivate : TRoomInfo::kMembersChatPublic);
+                                 : (whisper ? TRoomInfo::kMembersChatPrivate : TRoomInfo::kMembersChatPublic);
     return (room.ChatPermissions & needed) != 0;
 }
 
