@@ -1,8 +1,8 @@
 #include "chat/ChatFontConfig.h"
 
-#include "room/RoomUser.h"
 #include "shell/IniFile.h"
 #include "shell/TextHelpers.h"
+#include "shell/UserLevels.h"
 
 #include <array>
 #include <filesystem>

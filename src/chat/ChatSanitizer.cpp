@@ -24,7 +24,8 @@ std::string Lower(std::string_view text)
     return out;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+// HTML's white space between a tag's name and attributes.
+bool IsHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -210,23 +211,23 @@ std::optional<Tag> ReadTag(std::string_view html, size_t lt)
     if (i >= body.size() || !IsAsciiAlpha(body[i]))
         return std::nullopt;
     const size_t nameStart = i;
-    while (i < body.size() && !IsSpace(body[i]) && body[i] != '/')
+    while (i < body.size() && !IsHtmlSpace(body[i]) && body[i] != '/')
         ++i;
     tag.name = Lower(body.substr(nameStart, i - nameStart));
     while (true) {
-        while (i < body.size() && (IsSpace(body[i]) || body[i] == '/'))
+        while (i < body.size() && (IsHtmlSpace(body[i]) || body[i] == '/'))
             ++i;
         if (i >= body.size())
             return tag;
         const size_t attrStart = i;
-        while (i < body.size() && !IsSpace(body[i]) && body[i] != '/' && body[i] != '=')
+        while (i < body.size() && !IsHtmlSpace(body[i]) && body[i] != '/' && body[i] != '=')
             ++i;
         Attribute attr{Lower(body.substr(attrStart, i - attrStart)), {}};
-        while (i < body.size() && IsSpace(body[i]))
+        while (i < body.size() && IsHtmlSpace(body[i]))
             ++i;
         if (i < body.size() && body[i] == '=') {
             ++i;
-            while (i < body.size() && IsSpace(body[i]))
+            while (i < body.size() && IsHtmlSpace(body[i]))
                 ++i;
             if (i < body.size() && (body[i] == '"' || body[i] == '\'')) {
                 const size_t close = body.find(body[i], i + 1);
@@ -236,7 +237,7 @@ std::optional<Tag> ReadTag(std::string_view html, size_t lt)
                 i = close + 1;
             } else {
                 const size_t valueStart = i;
-                while (i < body.size() && !IsSpace(body[i]))
+                while (i < body.size() && !IsHtmlSpace(body[i]))
                     ++i;
                 attr.value = std::string(body.substr(valueStart, i - valueStart));
             }

@@ -33,8 +33,6 @@ std::string TextMarkup(std::string_view text)
     return out;
 }
 
-bool IsSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
 bool IsBlank(const TEditorPiece& piece)
 {
     if (piece.kind == TEditorPiece::Break)

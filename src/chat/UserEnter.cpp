@@ -2,7 +2,6 @@
 
 #include "chat/ChatLines.h"
 #include "chat/ChatLink.h"
-#include "room/RoomUser.h"
 #include "shell/TextHelpers.h"
 #include "shell/vlkTypeCFG.h"
 
@@ -49,17 +48,17 @@ std::string FillTemplate(std::string_view templ, const std::vector<TTagValue>& v
 
 } // namespace
 
-std::string UserEnterText(const TRoomUser& user, const TvlkTypeCFG* levels, const std::string& appPath,
+std::string UserEnterText(const TEnteringUser& user, const TvlkTypeCFG* levels, const std::string& appPath,
                           bool withPicture)
 {
-    const int32_t number = user.UserNumber();
+    const int32_t number = user.number;
     const std::string link = "<a href=\"" + LinkTarget(UserLinkValue(number)) + "\">" +
-                             UserDisplay({number, Trim(user.Nickname())}) + "</a>";
-    const uint8_t role = user.RoomRole();
-    const uint8_t level = user.Level();
+                             UserDisplay({number, Trim(user.nick)}) + "</a>";
+    const uint8_t role = user.roomRole;
+    const uint8_t level = user.level;
     const bool byRole = role >= 5 && role <= 12 && !(level >= 1 && level <= 4);
-    const std::string title = Trim(byRole ? user.RoleTitle() : user.LevelTitle());
-    const std::string picture = PlainFileName(byRole ? user.RolePicture() : user.LevelPicture());
+    const std::string title = Trim(byRole ? user.roleTitle : user.levelTitle);
+    const std::string picture = PlainFileName(byRole ? user.rolePicture : user.levelPicture);
 
     std::string templ = levels ? levels->GetRoleTemplate(levels->IndexOfRole(picture)) : std::string();
     if (templ.empty())
@@ -67,19 +66,19 @@ std::string UserEnterText(const TRoomUser& user, const TvlkTypeCFG* levels, cons
     const std::string pictureTag =
         withPicture && !picture.empty() ? PictureTag(appPath + "Picture/Rate/" + picture + ".gif") : std::string();
     return FillTemplate(templ, {{"[ROLEGIF]", pictureTag},
-                                {"[STEALTH]", user.Hidden() ? "隐身" : ""},
+                                {"[STEALTH]", user.hidden ? "隐身" : ""},
                                 {"[ROLE]", EscapeHtml(title)},
                                 {"[USER]", link}});
 }
 
-std::string UserEnterMessage(const TRoomUser& user, const TvlkTypeCFG* levels, const std::string& appPath)
+std::string UserEnterMessage(const TEnteringUser& user, const TvlkTypeCFG* levels, const std::string& appPath)
 {
     return UserEnterText(user, levels, appPath, true) + "&nbsp;<a href=\"" +
-           LinkTarget(std::string(LinkKindText(TLinkKind::Welcome)) + std::to_string(user.UserNumber())) +
+           LinkTarget(std::string(LinkKindText(TLinkKind::Welcome)) + std::to_string(user.number)) +
            "\"><font color=\"#0000FF\">欢迎</font></a>";
 }
 
-std::string WelcomeText(const TRoomUser& user, const TvlkTypeCFG* levels, const std::string& appPath)
+std::string WelcomeText(const TEnteringUser& user, const TvlkTypeCFG* levels, const std::string& appPath)
 {
     return StripTags(UserEnterText(user, levels, appPath, false));
 }

@@ -4,6 +4,7 @@
 // receiver needs for the fields it reads (kMinLength, checked by ParseAs).
 #include "hall/HallUserInfo.h"
 #include "net/Message.h"
+#include "room/StarPair.h"
 
 #include <cstdint>
 #include <string>
@@ -90,6 +91,8 @@ class THallKeepAlive : public TMessage {
 public:
     static constexpr int32_t kCode = 10021;
     static constexpr size_t kLength = 32, kMinLength = 26;
+    // 200 s without a keep-alive or its answer: the client gives the session up, the server forgets it.
+    static constexpr uint32_t kSessionLost = 200000;
     using TMessage::TMessage;
     THallKeepAlive() : TMessage(kCode, kLength) {}
     int32_t UserID() const { return i32(8); }
@@ -212,6 +215,8 @@ public:
     static constexpr size_t kLength = 2210, kMinLength = 2210;
     static constexpr size_t kLocalUserOffset = 71, kLocalUserSize = 881;
     static constexpr size_t kRoomInfoOffset = 952, kRoomInfoSize = 1246;
+    // The error text on which the client asks for the room password.
+    static constexpr char kWrongPassword[] = "房间密码错误";
     using TMessage::TMessage;
     TRoomInfoAnswer() : TMessage(kCode, kLength) {}
     int32_t RoomID() const { return i32(12); }
@@ -226,12 +231,6 @@ public:
     void SetServerAddress(uint32_t v) { setU32(2204, v); }
     uint16_t ServerPort() const { return u16(2208); }
     void SetServerPort(uint16_t v) { setU16(2208, v); }
-};
-
-struct TStarPair {
-    int32_t UserID = 0;
-    int32_t GiftID = 0;
-    bool operator==(const TStarPair&) const = default;
 };
 
 // 11011 week stars and 11012 month stars: N pairs from byte 18.

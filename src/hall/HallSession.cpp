@@ -109,7 +109,7 @@ void THallSession::KeepAlive()
     keepAlive.SetSessionValue(user_.SessionValue());
     keepAlive.SetSessionWord(user_.SessionWord());
     Send(currentServer_, kHallPort, keepAlive);
-    if (TickDiff(GetTickCount(), lastAnswerTick_) > kSessionLost)
+    if (TickDiff(GetTickCount(), lastAnswerTick_) > THallKeepAlive::kSessionLost)
         LoseSession(kNetworkTimeout);
 }
 
@@ -328,7 +328,7 @@ void THallSession::OnRoomInfoAnswer(const TRoomInfoAnswer& m)
 {
     view_.ShowStatus(kGotRoom);
     if (!m.ErrorText().empty()) {
-        if (Trim(m.ErrorText()) == kWrongRoomPassword) {
+        if (Trim(m.ErrorText()) == TRoomInfoAnswer::kWrongPassword) {
             const int32_t room = m.RoomID();
             const uint32_t address = m.ServerAddress();
             const uint16_t port = m.ServerPort();

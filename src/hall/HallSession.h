@@ -66,7 +66,6 @@ inline constexpr char kGettingServer[] = "正在获取服务器信息";
 inline constexpr char kServerAnswered[] = "得到服务器应答";
 inline constexpr char kRequestingRoom[] = "请求得到房间信息";
 inline constexpr char kGotRoom[] = "得到房间信息";
-inline constexpr char kWrongRoomPassword[] = "房间密码错误";
 inline constexpr char kInitialisingRoom[] = "正在初始化房间";
 inline constexpr const char* kEnterResults[] = {"", "房间不存在！", "房间服务器关闭！", "用户未登陆大厅！",
                                                 "您的号码只能进人气房间！"};
@@ -78,7 +77,6 @@ public:
     static constexpr uint32_t kProbeInterval = 3000;
     static constexpr int kProbeRounds = 3;
     static constexpr uint32_t kKeepAliveInterval = 30000;
-    static constexpr uint32_t kSessionLost = 200000;
     static constexpr uint32_t kEnterThrottle = 2000;
     static constexpr size_t kKingQueenTimes[] = {80, 88};
 

@@ -2,6 +2,7 @@
 // The local user's hall record. Before log-in only the number and the password digest are set;
 // the log-in answer replaces the whole record with the server's copy.
 #include "base/Record.h"
+#include "shell/UserLevels.h"
 
 #include <cstdint>
 #include <string>
@@ -11,7 +12,6 @@ namespace vlk {
 class THallUserInfo : public TRecord {
 public:
     static constexpr size_t kSize = 505;
-    static constexpr uint8_t kGuestLevel = 16;
 
     THallUserInfo() : TRecord(kSize) {}
     THallUserInfo(const void* data, size_t size) : TRecord(data, size) {}

@@ -147,7 +147,7 @@ TRoomRights TRoomSession::GetRights() const
 
 void TRoomSession::AddToFavourites()
 {
-    if (localUser_.Level() == kGuestLevel && localUser_.RoomRole() == 0) {
+    if (IsGuestUser(localUser_.Level(), localUser_.RoomRole())) {
         view_.AddSystem(1, 0, roomtext::kGuestCannotCollect);
         return;
     }

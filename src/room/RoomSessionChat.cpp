@@ -17,8 +17,6 @@ namespace {
 
 constexpr uint32_t kFunWordInterval = 2000;
 constexpr uint32_t kDiceInterval = 5000;
-// Bit 0 members public, bit 1 members private, bit 2 guests public, bit 3 guests private.
-constexpr int32_t kMemberPublic = 1, kMemberPrivate = 2, kGuestPublic = 4, kGuestPrivate = 8;
 
 TChatUser ChatUser(const TRoomUser& user)
 {
@@ -54,15 +52,15 @@ void TRoomSession::OnSendChat(int32_t receiver, bool whisper, const std::string&
     const int32_t allowed = room_.ChatPermissions();
     const uint8_t level = localUser_.Level();
     if (level == kMemberLevel && localUser_.RoomRole() == 0) {
-        if (!whisper && !(allowed & kMemberPublic))
+        if (!whisper && !(allowed & TRoomInfo::kMembersChatPublic))
             return view_.AddSystem(3, 0, roomtext::kNoMemberPublic);
-        if (whisper && !(allowed & kMemberPrivate))
+        if (whisper && !(allowed & TRoomInfo::kMembersChatPrivate))
             return view_.AddSystem(3, 0, roomtext::kNoMemberPrivate);
     }
     if (level == kGuestLevel) {
-        if (!whisper && !(allowed & kGuestPublic))
+        if (!whisper && !(allowed & TRoomInfo::kGuestsChatPublic))
             return view_.AddSystem(3, 0, roomtext::kNoGuestPublic);
-        if (whisper && !(allowed & kGuestPrivate))
+        if (whisper && !(allowed & TRoomInfo::kGuestsChatPrivate))
             return view_.AddSystem(3, 0, roomtext::kNoGuestPrivate);
     }
     if (PlainMember()) {

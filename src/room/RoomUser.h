@@ -2,8 +2,10 @@
 // TRoomUser: one user present in a room, as the user list, the entered notice and the role notices
 // carry it.
 #include "base/Record.h"
+#include "chat/EnteringUser.h"
 #include "room/FixedRecord.h"
 #include "room/RoleData.h"
+#include "shell/UserLevels.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,14 +23,11 @@ constexpr uint8_t kPrivatePaid = 5;
 constexpr uint8_t kQueue = 6;
 } // namespace micstate
 
-inline constexpr uint8_t kMemberLevel = 15;
-inline constexpr uint8_t kGuestLevel = 16;
 inline constexpr uint8_t kAdminRole = 13;
 inline constexpr uint8_t kTempAdminRole = 14;
 
-// The text shown for a mic state; the top bit of the byte is not part of the state. Empty for
-// states without a text.
-std::string MicStateText(uint8_t state);
+// A guest: the guest level and no room role.
+inline bool IsGuestUser(uint8_t level, uint8_t roomRole) { return level == kGuestLevel && roomRole == 0; }
 
 class TRoomUser : public TRecord {
 public:
@@ -99,6 +98,9 @@ public:
     std::string ShownPicture() const;
     uint32_t ShownColor() const;
     int16_t ShownRank() const;
+
+    // The fields the chat's entered line shows.
+    TEnteringUser Entering() const;
 };
 
 } // namespace vlk

@@ -29,8 +29,6 @@ bool InShownSet(const TLevelSet& set, int element)
     return element <= 255 && set.Contains(static_cast<uint8_t>(element));
 }
 
-bool Guest(const TRoomUser& user) { return user.Level() == kGuestLevel && user.RoomRole() == 0; }
-
 std::string AsciiLower(std::string_view text)
 {
     std::string lowered(text);
@@ -202,7 +200,7 @@ const TRoomUser* TUserManage::FindUser(int32_t number)
 bool TUserManage::IsGuest(int32_t number) const
 {
     const TRoomUser* user = PresentUser(number);
-    return user && Guest(*user);
+    return user && IsGuestUser(user->Level(), user->RoomRole());
 }
 
 bool TUserManage::ChangeUser(int32_t number, const std::function<void(TRoomUser&)>& change)
@@ -291,7 +289,7 @@ bool TUserManage::MatchesSearch(const TRoomUser& user) const
 
 bool TUserManage::uvUserAddUser(const TRoomUser& user) const
 {
-    return IsVisible(user) && MatchesSearch(user) && (showTourist_ || !Guest(user));
+    return IsVisible(user) && MatchesSearch(user) && (showTourist_ || !IsGuestUser(user.Level(), user.RoomRole()));
 }
 
 bool TUserManage::Tv_ManagerAddUser(const TRoomUser& user) const

@@ -8,10 +8,10 @@
 // sort rank and user number; the mic order list keeps queue order.
 #include "base/Clock.h"
 #include "base/DateTime.h"
-#include "hall/HallMessages.h"
 #include "room/RoomRights.h"
 #include "room/RoomUser.h"
 #include "room/SessionMessagesIn.h"
+#include "room/StarPair.h"
 
 #include <cstdint>
 #include <functional>

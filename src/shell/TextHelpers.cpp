@@ -12,9 +12,9 @@ std::string Trim(std::string_view text)
 {
     size_t b = 0;
     size_t e = text.size();
-    while (b < e && static_cast<uint8_t>(text[b]) <= ' ')
+    while (b < e && IsSpace(text[b]))
         ++b;
-    while (e > b && static_cast<uint8_t>(text[e - 1]) <= ' ')
+    while (e > b && IsSpace(text[e - 1]))
         --e;
     return std::string(text.substr(b, e - b));
 }

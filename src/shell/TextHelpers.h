@@ -9,7 +9,9 @@
 
 namespace vlk {
 
-// Removes control characters and spaces at both ends (the platform's Trim: every byte <= ' ').
+// What Trim removes: control characters and the space (every byte <= ' ').
+inline bool IsSpace(char c) { return static_cast<uint8_t>(c) <= ' '; }
+// Removes control characters and spaces at both ends (the platform's Trim).
 std::string Trim(std::string_view text);
 // A whole decimal number with an optional sign, or hexadecimal after "$" or "0x", within 32 bits.
 std::optional<int32_t> ParseInt(std::string_view text);
@@ -30,6 +32,8 @@ std::string PlainFileName(std::string_view text);
 std::string MapTextOutsideTags(std::string_view html, const std::function<std::string(std::string_view)>& convert);
 // Text that others wrote, safe inside HTML text and attribute values.
 std::string EscapeHtml(std::string_view text);
+// The text shown for a mic state; the top bit of the byte is not part of the state. Empty for
+// states without a text.
 std::string MicStateText(int32_t state);
 
 // Colours are platform colour values 0x00BBGGRR; web colours are "#rrggbb".

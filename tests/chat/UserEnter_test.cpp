@@ -2,7 +2,6 @@
 // mark, the level picture when it exists, the welcome link, and nicks that try to be markup.
 #include "chat/UserEnter.h"
 
-#include "room/RoomUser.h"
 #include "shell/vlkTypeCFG.h"
 #include "support/TestDir.h"
 
@@ -13,17 +12,15 @@ namespace {
 
 using test::TestDir;
 
-TRoomUser User(int32_t number, const std::string& nick)
+TEnteringUser User(int32_t number, const std::string& nick)
 {
-    TRoomUser user;
-    user.SetUserNumber(number);
-    user.SetNickname(nick);
-    user.SetLevel(15);
-    user.SetLevelTitle("普通会员");
-    user.SetLevelPicture("普通会员");
-    user.SetRoleTitle("室主");
-    user.SetRolePicture("室主");
-    return user;
+    return {.number = number,
+            .nick = nick,
+            .level = 15,
+            .levelTitle = "普通会员",
+            .levelPicture = "普通会员",
+            .roleTitle = "室主",
+            .rolePicture = "室主"};
 }
 
 class UserEnterTest : public ::testing::Test {
@@ -47,40 +44,40 @@ protected:
 TEST_F(UserEnterTest, TemplateOfTheLevelOrRoleIsFilled)
 {
     const std::string link = "<a href=\"link[UserInfo:10001]\">小明(10001)</a>";
-    TRoomUser member = User(10001, " 小明 ");
+    TEnteringUser member = User(10001, " 小明 ");
     EXPECT_EQ(UserEnterText(member, levels.get(), dir.appPath(), true), Rate("普通会员") + "普通会员 " + link + " 进入房间！");
     EXPECT_EQ(UserEnterText(member, levels.get(), dir.appPath(), false), "普通会员 " + link + " 进入房间！");
 
-    member.SetHidden(true);
+    member.hidden = true;
     EXPECT_EQ(UserEnterText(member, levels.get(), dir.appPath(), false), "普通会员 " + link + " 隐身进入房间！");
 
-    TRoomUser owner = User(10001, "小明");
-    owner.SetRoomRole(10);
+    TEnteringUser owner = User(10001, "小明");
+    owner.roomRole = 10;
     EXPECT_EQ(UserEnterText(owner, levels.get(), dir.appPath(), true), "室主 " + link + " 回到了自己的房间！");
-    owner.SetLevel(2);  // levels 1 to 4 are announced by their level even with a role
+    owner.level = 2;  // levels 1 to 4 are announced by their level even with a role
     EXPECT_EQ(UserEnterText(owner, levels.get(), dir.appPath(), false), "普通会员 " + link + " 进入房间！");
 
-    TRoomUser unknown = User(10001, "小明");
-    unknown.SetLevelPicture("无此级别");
-    unknown.SetLevelTitle("新人");
+    TEnteringUser unknown = User(10001, "小明");
+    unknown.levelPicture = "无此级别";
+    unknown.levelTitle = "新人";
     EXPECT_EQ(UserEnterText(unknown, nullptr, dir.appPath(), true), "新人 " + link + " 进入房间！");
 }
 
 TEST_F(UserEnterTest, APictureNameThatLeavesTheRateFolderGivesNoPicture)
 {
     dir.write("evil.gif", "GIF89a");
-    TRoomUser member = User(10001, "小明");
-    member.SetLevelPicture("../../evil");
-    TRoomUser owner = User(10001, "小明");
-    owner.SetRoomRole(10);
-    owner.SetRolePicture("../../evil");
-    for (const TRoomUser& user : {member, owner})
+    TEnteringUser member = User(10001, "小明");
+    member.levelPicture = "../../evil";
+    TEnteringUser owner = User(10001, "小明");
+    owner.roomRole = 10;
+    owner.rolePicture = "../../evil";
+    for (const TEnteringUser& user : {member, owner})
         EXPECT_EQ(UserEnterText(user, levels.get(), dir.appPath(), true).find("<img"), std::string::npos);
 }
 
 TEST_F(UserEnterTest, WelcomeLinkFollowsAndTheWelcomeTextIsPlain)
 {
-    const TRoomUser member = User(10001, "小明");
+    const TEnteringUser member = User(10001, "小明");
     const std::string message = UserEnterMessage(member, levels.get(), dir.appPath());
     EXPECT_EQ(message.substr(message.find("&nbsp;")),
               "&nbsp;<a href=\"link[Welcome:10001]\"><font color=\"#0000FF\">欢迎</font></a>");
@@ -89,8 +86,8 @@ TEST_F(UserEnterTest, WelcomeLinkFollowsAndTheWelcomeTextIsPlain)
 
 TEST_F(UserEnterTest, NicksAndTitlesStayText)
 {
-    TRoomUser user = User(10001, "<b>[USER]");
-    user.SetLevelTitle("[ROLE]<i>");
+    TEnteringUser user = User(10001, "<b>[USER]");
+    user.levelTitle = "[ROLE]<i>";
     EXPECT_EQ(UserEnterText(user, levels.get(), dir.appPath(), false),
               "[ROLE]&lt;i&gt; <a href=\"link[UserInfo:10001]\">&lt;b&gt;[USER](10001)</a> 进入房间！");
 }

@@ -227,19 +227,6 @@ TEST(RoomRecordsTest, RoleKindsFiveToTwelveShowTheRolesPictureColourAndRank)
     }
 }
 
-TEST(RoomRecordsTest, MicStateTextsIgnoreTheTopBit)
-{
-    struct Case {
-        uint8_t state;
-        const char* text;
-    } cases[] = {
-        {0, "不在麦"}, {1, "公麦"}, {2, "私麦(任何人可连接)"}, {3, "私麦(仅好友可连接)"}, {4, "私麦(需确认可连接)"},
-        {5, "私麦(收费私麦)"}, {6, "排麦(进入麦序)"}, {0x81, "公麦"}, {0x86, "排麦(进入麦序)"}, {7, ""}, {0xFF, ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MicStateText(c.state), c.text) << int(c.state);
-}
-
 TEST(RoomRecordsTest, RoomTypesAndMicFlags)
 {
     EXPECT_EQ(RoomTypeText(0), "普通房间");

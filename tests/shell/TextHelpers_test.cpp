@@ -71,7 +71,7 @@ TEST(TextHelpers, MicStateTextUsesTheLowSevenBits)
     } cases[] = {
         {0, "不在麦"}, {1, "公麦"}, {2, "私麦(任何人可连接)"}, {3, "私麦(仅好友可连接)"},
         {4, "私麦(需确认可连接)"}, {5, "私麦(收费私麦)"}, {6, "排麦(进入麦序)"}, {7, ""},
-        {128 + 1, "公麦"}, {-1, ""}, {127, ""},
+        {128 + 1, "公麦"}, {128 + 6, "排麦(进入麦序)"}, {255, ""}, {-1, ""}, {127, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MicStateText(c.state), c.text) << c.state;

@@ -111,7 +111,7 @@ TEST_F(HallServerTest, GuestGetsTheGuestRecordAndGuestsDoNotPushEachOtherOut)
     const THallUserInfo a = h.LogIn(first, 0, "");
     const THallUserInfo b = h.LogIn(second, 0, "");
     EXPECT_EQ(a.UserID(), 0);
-    EXPECT_EQ(a.Level(), THallUserInfo::kGuestLevel);
+    EXPECT_EQ(a.Level(), kGuestLevel);
     EXPECT_EQ(a.Nickname(), "游客");
     EXPECT_EQ(a.RoomLimit(), server::THallServer::kGuestRoomLimit);
     EXPECT_NE(a.HallKey(), b.HallKey());
@@ -342,7 +342,7 @@ TEST_F(HallServerTest, KeepAlivesHoldTheSessionAndItIsDroppedWhenTheyStop)
 
     // Almost 200 s without one are allowed; the first sweep after 200 s drops the member. The
     // guest was not heard from since it logged in and went long before.
-    h.Idle(server::THallServer::kSessionLost - 30000 - 1000);
+    h.Idle(THallKeepAlive::kSessionLost - 30000 - 1000);
     EXPECT_EQ(h.EnterRoom(member, user, 501).Result(), THallEnterRoomAnswer::Accepted);
     h.Idle(server::THallServer::kSweepInterval + 2000);
     EXPECT_EQ(h.EnterRoom(member, user, 501).Result(), THallEnterRoomAnswer::NotLoggedIn);
@@ -356,7 +356,7 @@ TEST_F(HallServerTest, AGuestSessionLastsWhileItsHallOrItsRoomsAreHeardFrom)
     auto& hallClient = h.Client(9);
     auto& window = h.Client(9, 6000);
     const THallUserInfo guest = h.LogIn(hallClient, 0, "");
-    const uint32_t lost = server::THallServer::kSessionLost;
+    const uint32_t lost = THallKeepAlive::kSessionLost;
     h.Idle(lost - 10000);
     EXPECT_EQ(h.EnterRoom(hallClient, guest, 501).Result(), THallEnterRoomAnswer::Accepted);
     const auto id = h.Enter(hallClient, window, guest, 501);

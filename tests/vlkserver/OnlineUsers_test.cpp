@@ -28,7 +28,7 @@ TEST(AccountBookServerTest, NewNumbersFillTheGapsFrom10000Up)
     const auto added = book.Find(10004);
     ASSERT_TRUE(added);
     EXPECT_EQ(added->Nickname, "b");
-    EXPECT_EQ(added->Level, TAccount::kMemberLevel);
+    EXPECT_EQ(added->Level, vlk::kMemberLevel);
     EXPECT_EQ(book.Find(9999)->Nickname, "m9999");
     EXPECT_FALSE(book.Find(10006));
 }

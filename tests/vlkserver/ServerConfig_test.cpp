@@ -35,7 +35,7 @@ TEST(ServerConfigTest, MinimalConfigTakesTheDefaults)
     EXPECT_EQ(c.MediaValue, 0);
     EXPECT_EQ(c.King, 0);
     ASSERT_EQ(c.Accounts.size(), 2u);
-    EXPECT_EQ(c.Accounts[0].Level, TAccount::kMemberLevel);
+    EXPECT_EQ(c.Accounts[0].Level, kMemberLevel);
     EXPECT_EQ(c.Accounts[0].RoomLimit, TAccount::kDefaultRoomLimit);
     EXPECT_FALSE(c.Accounts[0].Hidden);
     ASSERT_NE(c.FindRoom(502), nullptr);

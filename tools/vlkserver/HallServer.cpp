@@ -101,7 +101,7 @@ void THallServer::OnLogin(const THallLogin& m, uint32_t address, uint16_t port)
     THallUserInfo info;
     if (userId == 0 && digest.empty()) {
         user.Nickname = halltext::kGuestNickname;
-        user.Level = THallUserInfo::kGuestLevel;
+        user.Level = kGuestLevel;
         info.SetRoomLimit(kGuestRoomLimit);
     } else {
         const auto account = accounts_.Find(userId);
@@ -260,9 +260,9 @@ void THallServer::OnWebGameResult(const THallWebGameResult& m, uint32_t address,
 
 void THallServer::Sweep()
 {
-    for (const TOnlineUser& user : online_.RemoveIdle(GetTickCount(), kSessionLost))
+    for (const TOnlineUser& user : online_.RemoveIdle(GetTickCount(), THallKeepAlive::kSessionLost))
         DebugLog().info("session lost: {} ({}) at {} not heard from for {} s", user.UserID, user.Nickname,
-                        Peer(user.Address, user.Port), kSessionLost / 1000);
+                        Peer(user.Address, user.Port), THallKeepAlive::kSessionLost / 1000);
 }
 
 } // namespace vlk::server

@@ -27,8 +27,6 @@ inline constexpr char kHallFull[] = "大厅人数已满";
 
 class THallServer {
 public:
-    // The client gives up after 200 s without a keep-alive answer; the server forgets it as late.
-    static constexpr uint32_t kSessionLost = 200000;
     static constexpr uint32_t kSweepInterval = 10000;
     static constexpr int32_t kGuestRoomLimit = 2;
     static constexpr int16_t kRegistrationRefused = 1;

@@ -53,9 +53,10 @@ bool MaySay(const TRoomMember& member, const TRoomConfig& room, bool whisper)
 {
     if (member.Role != roomrole::kNone)
         return true;
-    // Bits 0 and 1 for members, 2 and 3 for guests; the second of each pair for whispers.
-    const int bit = (member.Level == kGuestLevel ? 2 : 0) + (whisper ? 1 : 0);
-    return (room.ChatPermissions >> bit) & 1;
+    const bool guest = member.Level == kGuestLevel;
+    const int32_t needed = guest ? (whisper ? TRoomInfo::kGuestsChatPrivate : TRoomInfo::kGuestsChatPublic)
+                                 : (whisper ? TRoomInfo::kMembersChatPrivate : TRoomInfo::kMembersChatPublic);
+    return (room.ChatPermissions & needed) != 0;
 }
 
 // Erases the entry of a bounded table whose tick, as `tickOf` reads it, lies furthest back.
@@ -158,7 +159,7 @@ void TRoomServer::OnRoomInfo(const TRoomInfoRequest& m, uint32_t address, uint16
     else if (!user)
         answer.SetErrorText(roomtext::kNotLoggedIn);
     else if (!PasswordAccepted(room->Config(), *user, m.RoomPassword(), address))
-        answer.SetErrorText(roomtext::kWrongPassword);
+        answer.SetErrorText(TRoomInfoAnswer::kWrongPassword);
     else if (!room->HasRoomFor(user->RoomUserNumber()))
         answer.SetErrorText(roomtext::kRoomFull);
     else {

@@ -29,7 +29,6 @@ namespace vlk::server {
 
 namespace roomtext {
 inline constexpr char kNoSuchRoom[] = "房间不存在";
-inline constexpr char kWrongPassword[] = "房间密码错误";
 inline constexpr char kNotLoggedIn[] = "用户未登录大厅";
 inline constexpr char kRoomFull[] = "房间人数已满";
 } // namespace roomtext

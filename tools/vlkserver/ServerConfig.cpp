@@ -149,7 +149,7 @@ TAccount ReadAccount(const json& value, const std::string& path)
     a.Nickname = r.Text("nickname", std::nullopt, kNicknameBytes);
     if (a.Nickname.empty())
         Fail(r.Field("nickname"), "must not be empty");
-    a.Level = static_cast<uint8_t>(r.Int("level", TAccount::kMemberLevel, 0, 255));
+    a.Level = static_cast<uint8_t>(r.Int("level", kMemberLevel, 0, 255));
     a.RoomLimit = static_cast<int32_t>(r.Int("roomLimit", TAccount::kDefaultRoomLimit, 1, 100));
     a.Hidden = r.Bool("hidden", false);
     a.Coins = static_cast<int32_t>(r.Int("coins", 0, kMinI32, kMaxI32));

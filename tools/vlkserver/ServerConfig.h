@@ -2,6 +2,7 @@
 // vlkserver's configuration: the accounts and rooms it starts with and what the hall hands every
 // member at log-in. Read from a JSON file and checked whole before anything starts.
 #include "hall/HallMessages.h"
+#include "shell/UserLevels.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -20,7 +21,6 @@ public:
 struct TAccount {
     // Numbers above this one are left to guests, who go by a number of their own in the rooms.
     static constexpr int32_t kMaxNumber = 1999999999;
-    static constexpr uint8_t kMemberLevel = 15;
     static constexpr int32_t kDefaultRoomLimit = 3;
 
     int32_t Number = 0;

@@ -10,7 +10,6 @@
 #include "chat/ui/frmShortcut_Edit.h"
 #include "chat/ui/vlkWebChat.h"
 #include "chat/ui/vlkWebEdit.h"
-#include "room/RoomUser.h"
 #include "shell/TextHelpers.h"
 #include "shell/ui/ShellHelpers.h"
 #include "shell/vlkChatCFG.h"
@@ -32,8 +31,6 @@
 namespace vlk {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // A menu caption shows "&" as it is.
 QString MenuText(const std::string& text) { return Q(text).replace("&", "&&"); }
@@ -201,8 +198,8 @@ void TFrameChat::FormCreate()
 void TFrameChat::WireScreen(TvlkWebChat* screen)
 {
     screen->OnGetUserNick = [this](int32_t user) {
-        const TRoomUser* record = OnGetUser ? OnGetUser(user) : nullptr;
-        return record ? Trim(record->Nickname()) : std::string();
+        const std::optional<TEnteringUser> record = OnGetUser ? OnGetUser(user) : std::nullopt;
+        return record ? Trim(record->nick) : std::string();
     };
     screen->OnSelectUser = [this](TvlkWebChat*, int32_t user, const std::string& nick) {
         if (OnSelectUser)
@@ -221,7 +218,7 @@ void TFrameChat::WireScreen(TvlkWebChat* screen)
             OnFrameReqVideo(user);
     };
     screen->OnClickWelcome = [this](int32_t user) {
-        const TRoomUser* record = OnGetUser ? OnGetUser(user) : nullptr;
+        const std::optional<TEnteringUser> record = OnGetUser ? OnGetUser(user) : std::nullopt;
         if (record && OnSendText)
             OnSendText(WelcomeText(*record, parts_->levels, parts_->cfg.AppPath));
     };
@@ -618,7 +615,7 @@ void TFrameChat::AddChatPrivate(const TChatMessage& message)
 
 void TFrameChat::AddChatPublic(const TChatMessage& message) { pubScreen_->AddChatMsg(message); }
 
-void TFrameChat::AddUserEnter(const TRoomUser& user)
+void TFrameChat::AddUserEnter(const TEnteringUser& user)
 {
     if (!parts_->miMessageInto->isChecked())
         pubScreen_->AddSystemMsg(2, kSystemTitle, {}, UserEnterMessage(user, parts_->levels, parts_->cfg.AppPath));

@@ -4,6 +4,7 @@
 // requests for the room window and shows what the room window receives on the right screen, after
 // the member's viewing options. It never sends anything itself: the room window applies the rules.
 #include "chat/ChatMessage.h"
+#include "chat/EnteringUser.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -11,12 +12,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vlk {
 
 class TEmotion;
-class TRoomUser;
 class TShortcut;
 class TvlkChatCFG;
 class TvlkTypeCFG;
@@ -41,8 +42,8 @@ public:
     std::function<void(int32_t room)> OnClickRoomLink;
     std::function<void(int32_t user)> OnFrameReqVideo;
     std::function<void()> OnShowGiveList, OnExchange, OnGame;
-    // The room's user record of a number, or null when the user is not present.
-    std::function<const TRoomUser*(int32_t user)> OnGetUser;
+    // What the room knows of a present user; nothing when the user is not present.
+    std::function<std::optional<TEnteringUser>(int32_t user)> OnGetUser;
     // A text for the room (the welcome link's announcement).
     std::function<void(const std::string& text)> OnSendText;
 
@@ -62,7 +63,7 @@ public:
     // The private screen; then the automatic reply when it is on and the line is to the local member.
     void AddChatPrivate(const TChatMessage& message);
     void AddChatPublic(const TChatMessage& message);
-    void AddUserEnter(const TRoomUser& user);
+    void AddUserEnter(const TEnteringUser& user);
     void AddUserLeft(int32_t number, const std::string& nick);
     void AddFunWord(const TChatUser& sender, const TChatUser& receiver, int32_t number, bool isPrivate);
     void AddDice(const std::string& prefixHtml, int32_t first, int32_t second);

@@ -33,7 +33,6 @@ constexpr int kHeadColumns = 5;
 constexpr int kNoteMax = 250;
 const QString kCaption = QStringLiteral("用户注册");
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)

@@ -5,10 +5,10 @@
 #include "hall/ui/HallWebPage.h"
 #include "hall/ui/TabsBar.h"
 #include "hall/ui/frmLogout.h"
-#include "hall/ui/frmShowMessage.h"
 #include "room/ui/frmChatMulti.h"
 #include "shell/ui/GlobalDM.h"
 #include "shell/ui/ShellHelpers.h"
+#include "shell/ui/frmShowMessage.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -35,8 +35,6 @@
 namespace vlk {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr char kHallTab[] = "聊天大厅";
 constexpr int kHallImage = 0;

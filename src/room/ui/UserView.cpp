@@ -2,6 +2,7 @@
 
 #include "base/DateTime.h"
 #include "shell/TextHelpers.h"
+#include "shell/ui/ShellHelpers.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -24,8 +25,6 @@ QColor WireColor(uint32_t value)
 {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

@@ -3,12 +3,13 @@
 #include "base/DebugLog.h"
 #include "chat/ui/FrameChat.h"
 #include "chat/ui/vlkWebEdit.h"
-#include "hall/ui/frmShowMessage.h"
 #include "room/GiftMessagesOut.h"
 #include "room/MicMessagesOut.h"
 #include "room/ui/SubMenu.h"
 #include "room/ui/UserView.h"
 #include "shell/TextHelpers.h"
+#include "shell/ui/ShellHelpers.h"
+#include "shell/ui/frmShowMessage.h"
 #include "shell/vlkChatCFG.h"
 
 #include <QFile>
@@ -24,8 +25,6 @@
 namespace vlk {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // A strip of square pictures, cut left to right; with a mask, the colour of the top-left pixel
 // becomes transparent.
@@ -164,7 +163,10 @@ void TfrmChatMulti::WireFrameChat()
         if (roomId != RoomID() && OnGoToRoom)
             OnGoToRoom(roomId);
     };
-    frameChat->OnGetUser = [this](int32_t number) { return session_->Users().PresentUser(number); };
+    frameChat->OnGetUser = [this](int32_t number) -> std::optional<TEnteringUser> {
+        const TRoomUser* user = session_->Users().PresentUser(number);
+        return user ? std::optional(user->Entering()) : std::nullopt;
+    };
 }
 
 TUserView* TfrmChatMulti::MakeUserView(const char* name, TUserListKind kind)
@@ -278,7 +280,7 @@ void TfrmChatMulti::ShowNotice(const std::string& caption, const std::string& te
 
 void TfrmChatMulti::AddUserEnter(const TRoomUser& user)
 {
-    frameChat->AddUserEnter(user);
+    frameChat->AddUserEnter(user.Entering());
 }
 
 void TfrmChatMulti::AddWeekStar(const std::string& html)

@@ -1,14 +1,20 @@
 #pragma once
-// The shell helpers that need the GUI: picture lists, placing message boxes, opening web addresses.
+// The shell helpers that need the GUI: text conversion, picture lists, placing message boxes, opening
+// web addresses.
 #include <QList>
 #include <QPixmap>
 #include <QString>
+
+#include <string>
 
 class QWidget;
 
 namespace vlk {
 
 class TvlkChatCFG;
+
+// The widgets' UTF-8 text as a QString.
+inline QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // Appends one picture: the file's when it exists and loads, an empty one otherwise, so indexes
 // into the list stay stable whatever files are missing.

@@ -25,8 +25,6 @@ constexpr int kDesignHeight = 299;
 constexpr int kPasswordMax = 32;
 const QString kCaption = QStringLiteral("登录");
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 } // namespace
 
 TfrmLogin::TfrmLogin(TvlkChatCFG& cfg, const TGlobalDM& dm, QWidget* parent)

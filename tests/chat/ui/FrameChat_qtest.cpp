@@ -3,15 +3,15 @@
 // link, the viewing options, the floating buttons, the dice, the welcome-style dialog, and a look at
 // the whole frame with lines of every kind.
 #include "chat/Emotion.h"
-#include "chat/ui/FrameChat.h"
 #include "chat/ui/EmotionGridView.h"
+#include "chat/ui/FrameChat.h"
 #include "chat/ui/frmChatFont.h"
 #include "chat/ui/frmFontSet.h"
 #include "chat/ui/frmSelectEmotion.h"
 #include "chat/ui/frmShortcut_Edit.h"
 #include "chat/ui/vlkWebChat.h"
 #include "chat/ui/vlkWebEdit.h"
-#include "room/RoomUser.h"
+#include "shell/UserLevels.h"
 #include "shell/ui/GlobalDM.h"
 #include "shell/vlkChatCFG.h"
 #include "shell/vlkTypeCFG.h"
@@ -91,15 +91,9 @@ TChatMessage Line(TChatUser from, TChatUser to, const char* html, bool whisper =
     return m;
 }
 
-TRoomUser Member(int32_t number, const char* nick)
+TEnteringUser Member(int32_t number, const char* nick)
 {
-    TRoomUser user;
-    user.SetUserNumber(number);
-    user.SetNickname(nick);
-    user.SetLevel(15);
-    user.SetLevelTitle("VIP会员");
-    user.SetLevelPicture("VIP会员");
-    return user;
+    return {.number = number, .nick = nick, .level = 15, .levelTitle = "VIP会员", .levelPicture = "VIP会员"};
 }
 
 QAction* Item(const FrameScene& s, const char* menu, const char* name)
@@ -279,8 +273,8 @@ private slots:
     void enteredLineAndItsWelcomeLink()
     {
         FrameScene s;
-        const TRoomUser alice = Member(1001, "Alice");
-        s.frame->OnGetUser = [&](int32_t user) { return user == 1001 ? &alice : nullptr; };
+        const TEnteringUser alice = Member(1001, "Alice");
+        s.frame->OnGetUser = [&](int32_t user) { return user == 1001 ? std::optional(alice) : std::nullopt; };
         QStringList texts;
         s.frame->OnSendText = [&](const std::string& text) { texts << QString::fromStdString(text); };
         s.frame->AddUserEnter(alice);
@@ -398,10 +392,10 @@ private slots:
         const std::string smile = "{" + s.emotion->Groups()[0].Faces[0].id + "}";
         const std::string love = "{" + s.emotion->Groups()[0].Faces[5].id + "}";
         f.AddSystem(1, 1, "欢迎来到【星光音乐厅】，请文明聊天，遵守房间秩序！");
-        TRoomUser owner = Member(1000, "星光站长");
-        owner.SetRoomRole(10);
-        owner.SetRoleTitle("室主");
-        owner.SetRolePicture("室主");
+        TEnteringUser owner = Member(1000, "星光站长");
+        owner.roomRole = 10;
+        owner.roleTitle = "室主";
+        owner.rolePicture = "室主";
         f.AddUserEnter(owner);
         f.AddUserEnter(Member(1001, "小夜曲"));
         f.AddChatPublic(Line({1001, "小夜曲"}, {0, "大家"}, "大家晚上好～今晚谁来唱第一首？", false));

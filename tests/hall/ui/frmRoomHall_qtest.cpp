@@ -2,15 +2,15 @@
 // links the page follows and those in a room, room tabs and the keyboard, the room password dialog,
 // notices and the close rules.
 #include "base/ui/QtClock.h"
+#include "chat/ui/FrameChat.h"
+#include "chat/ui/vlkWebEdit.h"
 #include "hall/ui/TabsBar.h"
 #include "hall/ui/frmLogout.h"
 #include "hall/ui/frmRoomHall.h"
-#include "hall/ui/frmShowMessage.h"
-#include "chat/ui/FrameChat.h"
-#include "chat/ui/vlkWebEdit.h"
 #include "room/ui/frmChatMulti.h"
 #include "shell/TextCipher.h"
 #include "shell/ui/GlobalDM.h"
+#include "shell/ui/frmShowMessage.h"
 #include "support/ServerProcess.h"
 #include "support/TestDir.h"
 #include "support/ui/WidgetPixels.h"

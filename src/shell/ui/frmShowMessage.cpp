@@ -1,4 +1,4 @@
-#include "hall/ui/frmShowMessage.h"
+#include "shell/ui/frmShowMessage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
