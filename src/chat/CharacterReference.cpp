@@ -1,16 +1,17 @@
 #include "chat/CharacterReference.h"
 
+#include "shell/TextHelpers.h"
+
 #include <array>
 #include <utility>
 
 namespace vlk {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool IsAlnum(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsHexDigit(char c) { return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsAlnum(char c) { return IsAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-int HexValue(char c) { return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
+int HexValue(char c) { return IsAsciiDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 std::string Utf8(char32_t c)
 {
@@ -52,7 +53,7 @@ std::optional<TCharacterReference> ReadCharacterReference(std::string_view html,
             ++i;
         const size_t digits = i;
         char32_t value = 0;
-        while (i < html.size() && i - digits < kMaxDigits && (hex ? IsHexDigit(html[i]) : IsDigit(html[i]))) {
+        while (i < html.size() && i - digits < kMaxDigits && (hex ? IsHexDigit(html[i]) : IsAsciiDigit(html[i]))) {
             value = value * (hex ? 16 : 10) + static_cast<char32_t>(hex ? HexValue(html[i]) : html[i] - '0');
             ++i;
         }

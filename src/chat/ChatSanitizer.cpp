@@ -27,7 +27,6 @@ std::string Lower(std::string_view text)
 // HTML's white space between a tag's name and attributes.
 bool IsHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Elements whose content is not text a member meant to show; the content goes with them.
 constexpr std::array<std::string_view, 11> kDropWithContent = {

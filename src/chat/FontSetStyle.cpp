@@ -10,7 +10,6 @@ namespace {
 // CSS font shorthand words, so the welcome text shows the shape its caption names.
 constexpr std::array<const char*, 4> kShapeWords = {"normal ", "italic ", "bold ", "italic bold "};
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
@@ -32,7 +31,7 @@ TFontSetStyle TFontSetStyle::Parse(std::string_view text)
         return style;
     const size_t shapeStart = font + 5;
     size_t sizeStart = pt;
-    while (sizeStart > shapeStart && IsDigit(text[sizeStart - 1]))
+    while (sizeStart > shapeStart && IsAsciiDigit(text[sizeStart - 1]))
         --sizeStart;
     const std::string_view shape = text.substr(shapeStart, sizeStart - shapeStart);
     const bool bold = shape.find("bold") != std::string_view::npos;

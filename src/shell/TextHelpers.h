@@ -11,6 +11,7 @@ namespace vlk {
 
 // What Trim removes: control characters and the space (every byte <= ' ').
 inline bool IsSpace(char c) { return static_cast<uint8_t>(c) <= ' '; }
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 // Removes control characters and spaces at both ends (the platform's Trim).
 std::string Trim(std::string_view text);
 // A whole decimal number with an optional sign, or hexadecimal after "$" or "0x", within 32 bits.

@@ -88,11 +88,13 @@ TEST(OnlineUsersServerTest, AFullTableDropsTheOldestGuestAndAMemberOnlyForAMembe
         for (size_t i = 0; i < users.size(); ++i) {
             const bool gone = static_cast<int>(i) == c.dropped;
             EXPECT_EQ(table.Find(users[i].HallKey, users[i].UserID) == nullptr, gone) << i;
-            if (users[i].UserID != 0)
+            if (users[i].UserID != 0) {
                 EXPECT_EQ(table.FindMember(users[i].UserID) == nullptr, gone) << i;
+            }
         }
-        if (added.Dropped)
+        if (added.Dropped) {
             EXPECT_EQ(added.Dropped->HallKey, users[c.dropped].HallKey);
+        }
     }
 }
 
