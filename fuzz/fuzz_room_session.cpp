@@ -70,25 +70,23 @@ void CheckLine(const std::string& html)
     }
 }
 
-struct TNullRoomView : IRoomView {
+struct TNullRoomView : IChatFrameView, IRoomHallLink {
     void ExitRoom(const std::string&) override {}
+    void Attention() override {}
     void AddPrivateHTML(const std::string&) override {}
     void AddChatPrivate(const TChatMessage& m) override { CheckLine(m.html); }
     void AddChatPublic(const TChatMessage& m) override { CheckLine(m.html); }
     void AddFunWord(const TChatUser&, const TChatUser&, int32_t, bool) override {}
     void AddDice(const std::string& prefix, int32_t, int32_t) override { CheckLine(prefix); }
     void AddLabaText(const std::string& html) override { CheckLine(html); }
-    void Attention() override {}
     void ShowNotice(const std::string&, const std::string&) override {}
-    void AddUserEnter(const TRoomUser&) override {}
+    void AddUserEnter(const TEnteringUser&) override {}
     void AddWeekStar(const std::string&) override {}
     void AddKingInRoom(int32_t, const std::string&, const std::string&) override {}
     void AddQueenInRoom(int32_t, const std::string&, const std::string&) override {}
     void AddUserLeft(int32_t, const std::string&) override {}
-    void AddSystem(int, int, const std::string&) override {}
-    void SelectUser(int32_t, const std::string&) override {}
-    void AskMicAddress(int32_t) override {}
-    void ClearSeal(int32_t, int32_t) override {}
+    void AddSystem(int, TChatScreen, const std::string&) override {}
+    void SelectTarget(int32_t, const std::string&) override {}
 };
 
 TRoomUser User(int32_t number)
@@ -106,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ManualClock clock{1000};
     ClockScope scope{clock};
     TNullRoomView view;
-    TRoomSession session("/app/", 0, view, {}, std::make_unique<test::TMemoryUDP>());
+    TRoomSession session("/app/", 0, view, view, {}, std::make_unique<test::TMemoryUDP>());
     TLocalUserInfo me;
     me.SetUserNumber(10001);
     me.SetLevel(15);

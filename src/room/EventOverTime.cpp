@@ -1,26 +1,24 @@
 #include "room/EventOverTime.h"
 
 #include "base/Clock.h"
-#include "room/RoomCommands.h"
+#include "base/Record.h"
+#include "net/Envelope.h"
+#include "room/TrackedRequests.h"
 
 #include <algorithm>
 
 namespace vlk {
 namespace {
 
-std::string Suffix(int32_t command, int32_t tag)
+const TTrackedAnswer* FindAnswer(int32_t answerCode, int32_t* request)
 {
-    const std::string user = std::to_string(tag);
-    switch (command) {
-    case roomcmd::kUserInformation: return "查看用户(" + user + ")信息失败!";
-    case roomcmd::kKick: return "踢用户(" + user + ")出房间时失败!";
-    case roomcmd::kUserAddress: return "查看用户(" + user + ")IP失败！";
-    case roomcmd::kGift: return "给用户(" + user + ")送礼失败!";
-    case roomcmd::kExchangeGifts: return "兑换礼品不成功!";
-    case roomcmd::kOneToOneRequest: return "打开用户(" + user + ")私麦失败!";
-    case roomcmd::kMicRequest: return "请求上麦无应答!";
-    default: return {};   // mute, fun word and anything else say only that the network timed out
-    }
+    for (const TTrackedRequest& tracked : kTrackedRequests)
+        for (const TTrackedAnswer& answer : tracked.Answers)
+            if (answer.Code != 0 && answer.Code == answerCode) {
+                *request = tracked.Request;
+                return &answer;
+            }
+    return nullptr;
 }
 
 } // namespace
@@ -45,10 +43,13 @@ bool TEventOverTime::Remove(int32_t command, int32_t tag)
     return true;
 }
 
-bool TEventOverTime::RemoveAnswered(int32_t answerCode, int32_t tag)
+bool TEventOverTime::RemoveAnswer(const uint8_t* message, size_t size)
 {
-    const int32_t request = AnsweredRequest(answerCode);
-    return request != 0 && Remove(request, tag);
+    int32_t request = 0;
+    const TTrackedAnswer* answer = FindAnswer(CommandCode(message, size), &request);
+    if (!answer || size < answer->TagOffset + 4)
+        return false;
+    return Remove(request, TRecord(message, size).i32(answer->TagOffset));
 }
 
 void TEventOverTime::CheckExpired()
@@ -70,25 +71,12 @@ void TEventOverTime::CheckExpired()
 
 std::string TEventOverTime::ExpiryText(int32_t command, int32_t tag)
 {
-    return "网络超时!" + Suffix(command, tag) + "请稍候再试!";
-}
-
-int32_t TEventOverTime::AnsweredRequest(int32_t answerCode)
-{
-    switch (answerCode) {
-    case roomcmd::kUserInformationAnswer: return roomcmd::kUserInformation;
-    case roomcmd::kKickResult: return roomcmd::kKick;
-    case roomcmd::kUserAddressAnswer: return roomcmd::kUserAddress;
-    case roomcmd::kMuteResult: return roomcmd::kMute;
-    case roomcmd::kGiftResult: return roomcmd::kGift;
-    case roomcmd::kFunWordResult: return roomcmd::kFunWord;
-    case roomcmd::kExchangeResult: return roomcmd::kExchangeGifts;
-    case roomcmd::kOneToOneRefused:
-    case roomcmd::kOneToOneGranted: return roomcmd::kOneToOneRequest;
-    case roomcmd::kMicRequestResult:
-    case roomcmd::kLocalSendAddress: return roomcmd::kMicRequest;
-    default: return 0;
-    }
+    // Commands outside the table say only that the network timed out.
+    const TTrackedRequest* tracked = FindTrackedRequest(command);
+    std::string failure = tracked ? tracked->Failure : "";
+    if (const size_t at = failure.find("{}"); at != std::string::npos)
+        failure.replace(at, 2, std::to_string(tag));
+    return "网络超时!" + failure + "请稍候再试!";
 }
 
 } // namespace vlk

@@ -1,7 +1,9 @@
 #pragma once
-// TEventOverTime: the room's requests that wait for an answer from the room server. A request that
-// stays unanswered for kTimeout ms is dropped and reported once through the expiry handler. It has
-// no timer of its own: the room window's queue timer calls CheckExpired on every tick.
+// TEventOverTime: the room's requests that wait for an answer from the room server (the table of
+// TrackedRequests.h). A request that stays unanswered for kTimeout ms is dropped and reported once
+// through the expiry handler. It has no timer of its own: the room's queue timer calls CheckExpired
+// on every tick.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,8 +21,9 @@ public:
     int Register(int32_t command, int32_t tag);
     // Drops the first pending entry for (command, tag); whether there was one.
     bool Remove(int32_t command, int32_t tag);
-    // The answer answerCode carrying tag removes the request it answers; whether one was pending.
-    bool RemoveAnswered(int32_t answerCode, int32_t tag);
+    // A received message that answers a request removes it, whatever else it holds: the tag is read
+    // where that answer carries it. Whether one was pending.
+    bool RemoveAnswer(const uint8_t* message, size_t size);
     // Drops every entry registered kTimeout ms ago or earlier and reports each, the last
     // registered first.
     void CheckExpired();
@@ -30,8 +33,6 @@ public:
 
     // The line reported when the request (command, tag) expires.
     static std::string ExpiryText(int32_t command, int32_t tag);
-    // The request that answerCode answers; 0 for a code that answers none.
-    static int32_t AnsweredRequest(int32_t answerCode);
 
 private:
     struct TEntry {

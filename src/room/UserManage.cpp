@@ -90,7 +90,8 @@ bool FileExists(const std::string& path)
 
 } // namespace
 
-TUserManage::TUserManage(IUserManageHost& host, TUserManageSources sources) : host_(host), sources_(std::move(sources))
+TUserManage::TUserManage(IChatUserLines& lines, IUserManageHost& host, TUserManageSources sources)
+    : lines_(lines), host_(host), sources_(std::move(sources))
 {
     tmr_Seal.OnTimer = [this](TTimer&) { tmr_SealTimer(); };
 }
@@ -481,7 +482,7 @@ bool TUserManage::UserLeft(int32_t number)
     if (!user)
         return false;
     if (IsVisible(*user))
-        host_.AddUserLeft(number, user->Nickname());
+        lines_.AddUserLeft(number, user->Nickname());
     RemoveUser(number);
     RefreshViews();
     return true;
@@ -491,9 +492,17 @@ void TUserManage::uvUserSelectUser(int32_t number)
 {
     const TRoomUser* user = PresentUser(number);
     if (!user)
-        host_.AddSystem(2, 0, usertext::kUserGone);
+        lines_.AddSystem(2, TChatScreen::Private, usertext::kUserGone);
     else if (number != localUser_)
-        host_.SelectUser(number, user->Nickname());
+        SelectUser(*user);
+}
+
+void TUserManage::SelectUser(const TRoomUser& user)
+{
+    for (TAttached& list : views_)
+        if (list.Kind == TUserListKind::Users)
+            list.View->SelectRow(user.UserNumber());
+    lines_.SelectTarget(user.UserNumber(), user.Nickname());
 }
 
 std::string TUserManage::uvUserSeal(int32_t sealNumber) const
@@ -513,16 +522,16 @@ std::string TUserManage::GetUserRolePic(int32_t number) const
 
 void TUserManage::Announce(const TRoomUser& user)
 {
-    host_.AddUserEnter(user);
+    lines_.AddUserEnter(user.Entering());
     if (sources_.Levels) {
         AnnounceStars(user, sources_.WeekStars, sources_.Levels->WeekStarTemplate, usertext::kWeekStar);
         AnnounceStars(user, sources_.MonthStars, sources_.Levels->MonthStarTemplate, usertext::kMonthStar);
     }
     const int32_t number = user.UserNumber();
     if (number == kingId_)
-        host_.AddKingInRoom(number, user.Nickname(), sources_.AppPath + "Picture/User/King.gif");
+        lines_.AddKingInRoom(number, user.Nickname(), sources_.AppPath + "Picture/User/King.gif");
     if (number == queenId_)
-        host_.AddQueenInRoom(number, user.Nickname(), sources_.AppPath + "Picture/User/Queen.gif");
+        lines_.AddQueenInRoom(number, user.Nickname(), sources_.AppPath + "Picture/User/Queen.gif");
 }
 
 void TUserManage::AnnounceStars(const TRoomUser& user, const std::vector<TStarPair>* stars,
@@ -538,7 +547,7 @@ void TUserManage::AnnounceStars(const TRoomUser& user, const std::vector<TStarPa
             continue;
         const std::string picture = sources_.Gifts->ChatPicturePath(*gift);
         const std::string tag = FileExists(picture) ? "<img src = \"" + picture + "\">" : std::string();
-        host_.AddWeekStar(FormatTemplate(lineTemplate, {{false, tag + Trim(gift->Name()) + title},
+        lines_.AddWeekStar(FormatTemplate(lineTemplate, {{false, tag + Trim(gift->Name()) + title},
                                                         {false, EscapeHtml(user.Nickname())},   // markup of other members reaches the chat as text
                                                         {true, std::to_string(user.UserNumber())}}));
     }

@@ -1,13 +1,14 @@
 #pragma once
-// TUserManage: the users present in one room, the user lists that mirror them, and what the room
-// window is told when users come and go. Qt-free: each list implements IUserView, the room window
-// implements IUserManageHost.
+// TUserManage: the users present in one room, the user lists that mirror them, and the chat frame's
+// lines when users come and go. Qt-free: each list implements IUserView, the chat frame
+// IChatUserLines, and the room IUserManageHost.
 //
 // The model decides which users each list shows and in which order, so a list only draws the rows
 // it is given: the users list and the managers list run King first, then Queen, then by ascending
 // sort rank and user number; the mic order list keeps queue order.
 #include "base/Clock.h"
 #include "base/DateTime.h"
+#include "chat/ChatFrameView.h"
 #include "room/RoomRights.h"
 #include "room/RoomUser.h"
 #include "room/SessionMessagesIn.h"
@@ -45,6 +46,8 @@ public:
     virtual void ClearRows() = 0;
     // Entries changed in place (mic state, mute, role, seal): draw the rows again.
     virtual void Refresh() = 0;
+    // Marks the user's row as the selected one (none when the user has no row).
+    virtual void SelectRow(int32_t number) = 0;
     // Whose rows get the King's and the Queen's head picture.
     virtual void SetKingID(int32_t number) = 0;
     virtual void SetQueenID(int32_t number) = 0;
@@ -52,22 +55,13 @@ public:
     virtual void UserCountChange(int count) = 0;
 };
 
-// What the model asks of the room window.
+// The requests the model needs sent.
 class IUserManageHost {
 public:
     virtual ~IUserManageHost() = default;
-    // The chat frame's lines about users coming and going.
-    virtual void AddUserEnter(const TRoomUser& user) = 0;
-    virtual void AddWeekStar(const std::string& html) = 0;
-    virtual void AddKingInRoom(int32_t number, const std::string& nickname, const std::string& picture) = 0;
-    virtual void AddQueenInRoom(int32_t number, const std::string& nickname, const std::string& picture) = 0;
-    virtual void AddUserLeft(int32_t number, const std::string& nickname) = 0;
-    virtual void AddSystem(int kind, int screen, const std::string& text) = 0;
-    // A user picked in a list becomes the chat target and the gift receiver.
-    virtual void SelectUser(int32_t number, const std::string& nickname) = 0;
-    // Sends 20120: the media address of a user on a public mic.
+    // 20120: the media address of a user on a public mic.
     virtual void AskMicAddress(int32_t number) = 0;
-    // Sends 20218 from the system (requester 0): the seal on the user has run out.
+    // 20218 from the system (requester 0): the seal on the user has run out.
     virtual void ClearSeal(int32_t number, int32_t sealNumber) = 0;
 };
 
@@ -94,7 +88,7 @@ public:
     // The room's user limit is a 16-bit number; the server cannot make the model grow further.
     static constexpr size_t kMaxUsers = 32768;
 
-    TUserManage(IUserManageHost& host, TUserManageSources sources);
+    TUserManage(IChatUserLines& lines, IUserManageHost& host, TUserManageSources sources);
     // Clears the rows of every view still attached before the entries go.
     ~TUserManage();
     TUserManage(const TUserManage&) = delete;
@@ -165,7 +159,8 @@ public:
     // 8016: the user left; whether he was present. The room window then clears his panels and
     // drops him from its own lists.
     bool UserLeft(int32_t number);
-    // A click on a row of any list.
+    // A click on a row of any list: the user's row in the users list is selected and the user
+    // becomes the chat target.
     void uvUserSelectUser(int32_t number);
     // The seal's list picture file, for a user row; empty for a seal the catalogue does not hold.
     std::string uvUserSeal(int32_t sealNumber) const;
@@ -194,11 +189,13 @@ private:
     void Update(TAttached& list, const TRoomUser& user);
     void Reorder(TAttached& list, int32_t number);
     void Announce(const TRoomUser& user);
+    void SelectUser(const TRoomUser& user);
     void AnnounceStars(const TRoomUser& user, const std::vector<TStarPair>* stars, const std::string& lineTemplate,
                        const char* title);
     void StartSealTimer(const TRoomUser& user, double serverTime);
     void tmr_SealTimer();
 
+    IChatUserLines& lines_;
     IUserManageHost& host_;
     TUserManageSources sources_;
     std::vector<std::unique_ptr<TRoomUser>> users_;   // arrival order

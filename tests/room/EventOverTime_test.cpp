@@ -3,6 +3,8 @@
 #include "room/EventOverTime.h"
 
 #include "base/ManualClock.h"
+#include "base/Record.h"
+#include "net/Envelope.h"
 #include "room/RoomCommands.h"
 
 #include <gtest/gtest.h>
@@ -94,37 +96,54 @@ TEST_F(EventOverTimeTest, RegisteringAgainKeepsTheFirstEntryAndItsTick)
     EXPECT_EQ(lines, std::vector<std::string>{"网络超时!踢用户(5)出房间时失败!请稍候再试!"});
 }
 
+// An answer as the server sends it: the envelope, zeros, and the tag where this answer carries it.
+std::vector<uint8_t> Answer(int32_t code, size_t tagOffset, int32_t tag, size_t length = 64)
+{
+    TRecord message(length);
+    message.setI32(0, kEnvelopeMagic);
+    message.setI32(4, code);
+    if (tagOffset + 4 <= length)
+        message.setI32(tagOffset, tag);
+    return {message.data(), message.data() + message.size()};
+}
+
+bool RemoveAnswer(TEventOverTime& tracker, const std::vector<uint8_t>& message)
+{
+    return tracker.RemoveAnswer(message.data(), message.size());
+}
+
 TEST_F(EventOverTimeTest, EachAnswerRemovesTheRequestItAnswers)
 {
     struct Case {
         int32_t answer;
+        size_t tagOffset;
         int32_t request;
     } cases[] = {
-        {roomcmd::kUserInformationAnswer, roomcmd::kUserInformation},
-        {roomcmd::kKickResult, roomcmd::kKick},
-        {roomcmd::kUserAddressAnswer, roomcmd::kUserAddress},
-        {roomcmd::kMuteResult, roomcmd::kMute},
-        {roomcmd::kGiftResult, roomcmd::kGift},
-        {roomcmd::kFunWordResult, roomcmd::kFunWord},
-        {roomcmd::kExchangeResult, roomcmd::kExchangeGifts},
-        {roomcmd::kOneToOneRefused, roomcmd::kOneToOneRequest},
-        {roomcmd::kOneToOneGranted, roomcmd::kOneToOneRequest},
-        {roomcmd::kMicRequestResult, roomcmd::kMicRequest},
-        {roomcmd::kLocalSendAddress, roomcmd::kMicRequest},
+        {roomcmd::kUserInformationAnswer, 20, roomcmd::kUserInformation},
+        {roomcmd::kKickResult, 21, roomcmd::kKick},
+        {roomcmd::kUserAddressAnswer, 20, roomcmd::kUserAddress},
+        {roomcmd::kMuteResult, 21, roomcmd::kMute},
+        {roomcmd::kGiftResult, 20, roomcmd::kGift},
+        {roomcmd::kFunWordResult, 20, roomcmd::kFunWord},
+        {roomcmd::kExchangeResult, 8, roomcmd::kExchangeGifts},
+        {roomcmd::kOneToOneRefused, 51, roomcmd::kOneToOneRequest},
+        {roomcmd::kOneToOneGranted, 20, roomcmd::kOneToOneRequest},
+        {roomcmd::kMicRequestResult, 8, roomcmd::kMicRequest},
+        {roomcmd::kLocalSendAddress, 32, roomcmd::kMicRequest},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TEventOverTime::AnsweredRequest(c.answer), c.request) << c.answer;
         tracker.Register(c.request, 9);
         tracker.Register(c.request, 10);
-        EXPECT_FALSE(tracker.RemoveAnswered(c.answer, 11)) << "another tag answers another request";
-        EXPECT_TRUE(tracker.RemoveAnswered(c.answer, 9)) << c.answer;
-        EXPECT_FALSE(tracker.RemoveAnswered(c.answer, 9)) << "nothing left for a second answer";
+        EXPECT_FALSE(RemoveAnswer(tracker, Answer(c.answer, c.tagOffset, 11))) << "another tag answers another request";
+        EXPECT_FALSE(RemoveAnswer(tracker, Answer(c.answer, c.tagOffset, 9, c.tagOffset + 3)))
+            << "a message too short to hold the tag removes nothing";
+        EXPECT_TRUE(RemoveAnswer(tracker, Answer(c.answer, c.tagOffset, 9))) << c.answer;
+        EXPECT_FALSE(RemoveAnswer(tracker, Answer(c.answer, c.tagOffset, 9))) << "nothing left for a second answer";
         EXPECT_EQ(tracker.Count(), 1) << c.answer;
         tracker.Clear();
     }
     tracker.Register(roomcmd::kGift, 9);
-    EXPECT_EQ(TEventOverTime::AnsweredRequest(roomcmd::kGiftSent), 0);
-    EXPECT_FALSE(tracker.RemoveAnswered(roomcmd::kGiftSent, 9)) << "a notice answers nothing";
+    EXPECT_FALSE(RemoveAnswer(tracker, Answer(roomcmd::kGiftSent, 20, 9))) << "a notice answers nothing";
     EXPECT_EQ(tracker.Count(), 1);
 }
 
@@ -133,7 +152,7 @@ TEST_F(EventOverTimeTest, AnAnswerAfterTheExpiryFindsNothing)
     tracker.Register(roomcmd::kUserAddress, 42);
     After(TEventOverTime::kTimeout);
     EXPECT_EQ(lines, std::vector<std::string>{"网络超时!查看用户(42)IP失败！请稍候再试!"});
-    EXPECT_FALSE(tracker.RemoveAnswered(roomcmd::kUserAddressAnswer, 42));
+    EXPECT_FALSE(RemoveAnswer(tracker, Answer(roomcmd::kUserAddressAnswer, 20, 42)));
 }
 
 TEST_F(EventOverTimeTest, OnlyTheOldEntriesExpireAndTheLastRegisteredIsReportedFirst)

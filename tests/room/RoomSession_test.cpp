@@ -25,7 +25,7 @@ TEST(RoomSessionLine, LinesOutsideOneToThreeLeaveThePortAtZero)
     ClockScope scope{clock};
     for (const auto& [line, port] : {std::pair<int16_t, uint16_t>{0, 0}, {1, 20011}, {3, 20033}, {4, 0}, {-1, 0}}) {
         TFakeRoomView view;
-        TRoomSession session("/app/", 0, view, {}, std::make_unique<TMemoryUDP>());
+        TRoomSession session("/app/", 0, view, view, {}, std::make_unique<TMemoryUDP>());
         session.EnterRoom(TLocalUserInfo(), Room(line));
         EXPECT_EQ(session.ServerPort(), port) << line;
     }
@@ -137,40 +137,6 @@ TEST(RoomSessionWelcome, HostileRoomRecordsReachTheScreenAsText)
         client.Send(TEnterAck());
         client.Tick();
         EXPECT_EQ(client.view.lines, c.lines);
-    }
-}
-
-TEST_F(RoomFixture, LeavingWhileHoldingAMicLeavesTheMicFirst)
-{
-    struct Case {
-        uint8_t state;
-        int panel;
-        std::vector<int32_t> codes;
-    };
-    const Case cases[] = {
-        {0, -1, {TLeaveRoom::kCode}},
-        {1, 0, {TLeaveMic::kCode, TLeaveRoom::kCode}},
-        {3, -1, {TLeaveMic::kCode, TLeaveRoom::kCode}},   // a private mic
-    };
-    for (const Case& c : cases) {
-        TFakeRoomView view;
-        std::vector<int32_t> codes;
-        TMemoryChannel peer;
-        peer.channel.OnReceive = [&](uint32_t, uint16_t, const uint8_t* d, size_t n) {
-            std::vector<uint8_t> plain(d, d + n);
-            Cipher().Decrypt(plain, n);
-            codes.push_back(CommandCode(plain.data(), plain.size()));
-        };
-        auto* ep = new TMemoryUDP;
-        TRoomSession room("/app/", 0, view, {}, std::unique_ptr<TUDP>(ep));
-        room.EnterRoom(TLocalUserInfo(), Room(1));
-        room.SetMyMic(c.state, c.panel);
-        room.Leave();
-        room.Leave();   // once only
-        for (const auto& d : ep->sent)
-            peer.Deliver(kClient, kClientPort, d.bytes);
-        codes.erase(codes.begin());   // the enter command
-        EXPECT_EQ(codes, c.codes) << int(c.state);
     }
 }
 

@@ -59,6 +59,7 @@ public:
     void SetKingID(int32_t number) override { king = number; }
     void SetQueenID(int32_t number) override { queen = number; }
     void UserCountChange(int count) override { counts.push_back(count); }
+    void SelectRow(int32_t number) override { selected = number; }
 
     std::vector<int32_t> Numbers() const
     {
@@ -72,14 +73,16 @@ public:
     int32_t king = -1;
     int32_t queen = -1;
     std::vector<int> counts;
+    int32_t selected = 0;
 
 private:
     std::vector<const TRoomUser*> rows_;
 };
 
-class FakeHost : public IUserManageHost {
+// The chat frame's lines and the requests, in one record of what the model asked for.
+class FakeHost : public IChatUserLines, public IUserManageHost {
 public:
-    void AddUserEnter(const TRoomUser& user) override { lines.push_back("enter " + std::to_string(user.UserNumber())); }
+    void AddUserEnter(const TEnteringUser& user) override { lines.push_back("enter " + std::to_string(user.number)); }
     void AddWeekStar(const std::string& html) override { lines.push_back("star " + html); }
     void AddKingInRoom(int32_t number, const std::string& nick, const std::string& picture) override
     {
@@ -93,11 +96,12 @@ public:
     {
         lines.push_back("left " + std::to_string(number) + " " + nick);
     }
-    void AddSystem(int kind, int screen, const std::string& text) override
+    void AddSystem(int kind, TChatScreen screen, const std::string& text) override
     {
-        lines.push_back("system " + std::to_string(kind) + " " + std::to_string(screen) + " " + text);
+        lines.push_back("system " + std::to_string(kind) + (screen == TChatScreen::Private ? " private " : " public ")
+                        + text);
     }
-    void SelectUser(int32_t number, const std::string& nick) override
+    void SelectTarget(int32_t number, const std::string& nick) override
     {
         lines.push_back("select " + std::to_string(number) + " " + nick);
     }
@@ -217,7 +221,7 @@ protected:
         sources.Levels = cat.levels.get();
         sources.WeekStars = &weekStars;
         sources.MonthStars = &monthStars;
-        users = std::make_unique<TUserManage>(host, sources);
+        users = std::make_unique<TUserManage>(host, host, sources);
         users->DateTimeNow = [this] { return localNow; };
         users->SetLocalUser(kLocal, TRoomRights());
         users->AttachView(uvUser, TUserListKind::Users);
@@ -449,7 +453,7 @@ TEST_F(UserManageTest, AttachingListsThePresentUsersAndDetachingClearsTheRows)
 
     {
         FakeView view;
-        auto other = std::make_unique<TUserManage>(host, sources);
+        auto other = std::make_unique<TUserManage>(host, host, sources);
         other->AttachView(view, TUserListKind::Users);
         other->AddUser(User(5));
         EXPECT_EQ(view.Numbers(), Numbers{5});
@@ -677,7 +681,9 @@ TEST_F(UserManageTest, SelectingAUserInAList)
     users->uvUserSelectUser(101);
     users->uvUserSelectUser(kLocal);
     users->uvUserSelectUser(555);
-    EXPECT_EQ(host.lines, (std::vector<std::string>{"select 101 甲", "system 2 0 你操作的用户已不在房间！"}));
+    EXPECT_EQ(host.lines, (std::vector<std::string>{"select 101 甲", "system 2 private 你操作的用户已不在房间！"}));
+    EXPECT_EQ(uvUser.selected, 101) << "the users list marks the row";
+    EXPECT_EQ(uvManager.selected, 0) << "the other lists do not";
 }
 
 TEST_F(UserManageTest, PicturesOfSealsAndRoles)

@@ -12,6 +12,7 @@
 #include "chat/ui/vlkWebEdit.h"
 #include "shell/TextHelpers.h"
 #include "shell/ui/ShellHelpers.h"
+#include "shell/ui/frmShowMessage.h"
 #include "shell/vlkChatCFG.h"
 #include "shell/vlkTypeCFG.h"
 
@@ -442,7 +443,10 @@ void TFrameChat::ShowScrollState()
     p.cbtnScroll->setToolTip(on ? "停止自动滚屏" : "启用自动滚屏");
 }
 
-TvlkWebChat* TFrameChat::Screen(int screen) const { return screen == 0 ? priScreen_ : pubScreen_; }
+TvlkWebChat* TFrameChat::Screen(TChatScreen screen) const
+{
+    return screen == TChatScreen::Private ? priScreen_ : pubScreen_;
+}
 
 int32_t TFrameChat::Target() const { return parts_->targets.Number(parts_->cbbUser->currentIndex()); }
 
@@ -596,12 +600,12 @@ void TFrameChat::RemoveTarget(int32_t user)
         p.cbbUser->setCurrentIndex(0);
 }
 
-void TFrameChat::AddSystem(int kind, int screen, const std::string& text)
+void TFrameChat::AddSystem(int kind, TChatScreen screen, const std::string& text)
 {
     Screen(screen)->AddSystemMsg(kind, kSystemTitle, {}, text);
 }
 
-void TFrameChat::AddSystemNoTitle(int screen, const std::string& text) { Screen(screen)->AddSystemMsg(4, {}, {}, text); }
+void TFrameChat::AddSystemNoTitle(TChatScreen screen, const std::string& text) { Screen(screen)->AddSystemMsg(4, {}, {}, text); }
 
 void TFrameChat::AddPrivateHTML(const std::string& html) { priScreen_->AddHTML(html, true); }
 
@@ -621,7 +625,16 @@ void TFrameChat::AddUserEnter(const TEnteringUser& user)
         pubScreen_->AddSystemMsg(2, kSystemTitle, {}, UserEnterMessage(user, parts_->levels, parts_->cfg.AppPath));
 }
 
-void TFrameChat::AddUserLeft(int32_t number, const std::string& nick) { pubScreen_->AddOutRoomMsg(number, nick); }
+void TFrameChat::AddUserLeft(int32_t number, const std::string& nick)
+{
+    pubScreen_->AddOutRoomMsg(number, nick);
+    RemoveTarget(number);
+}
+
+void TFrameChat::ShowNotice(const std::string& caption, const std::string& text)
+{
+    TfrmShowMessage::Show(Q(caption), Q(text), {}, this);
+}
 
 void TFrameChat::AddFunWord(const TChatUser& sender, const TChatUser& receiver, int32_t number, bool isPrivate)
 {
@@ -652,42 +665,42 @@ void TFrameChat::AddMicState(const TChatUser& actor, const TChatUser& target, in
     (MicStateOnPrivateScreen(newState) ? priScreen_ : pubScreen_)->AddMicStateMsg(actor, target, newState, oldState);
 }
 
-TvlkWebChat* TFrameChat::GiftScreen(int screen, bool giftList, int32_t receiver) const
+TvlkWebChat* TFrameChat::GiftScreen(TChatScreen screen, bool giftList, int32_t receiver) const
 {
     if (!GiftLineShown(parts_->miMessageGive->isChecked(), giftList, receiver, parts_->userId))
         return nullptr;
-    return screen == 1 ? priScreen_ : pubScreen_;
+    return Screen(screen);
 }
 
-void TFrameChat::AddGiftList(int screen, const TGiftParties& parties, int32_t count, const TGiftText& gift,
+void TFrameChat::AddGiftList(TChatScreen screen, const TGiftParties& parties, int32_t count, const TGiftText& gift,
                              int32_t pictureCount, int32_t total)
 {
     if (TvlkWebChat* view = GiftScreen(screen, true, parties.receiver.number))
         view->AddGiftMsg(parties, count, gift, pictureCount, total);
 }
 
-void TFrameChat::AddGiftTimed(int screen, const TGiftParties& parties, int32_t count, const TGiftText& gift,
+void TFrameChat::AddGiftTimed(TChatScreen screen, const TGiftParties& parties, int32_t count, const TGiftText& gift,
                               double time)
 {
     if (TvlkWebChat* view = GiftScreen(screen, false, parties.receiver.number))
         view->AddGiftTimedMsg(parties, count, gift, time);
 }
 
-void TFrameChat::AddGiftPicture(int screen, const TGiftParties& parties, int32_t count, const TGiftText& gift,
+void TFrameChat::AddGiftPicture(TChatScreen screen, const TGiftParties& parties, int32_t count, const TGiftText& gift,
                                 double time)
 {
     if (TvlkWebChat* view = GiftScreen(screen, false, parties.receiver.number))
         view->AddGiftPictureMsg(parties, count, gift, time);
 }
 
-void TFrameChat::AddGiftRoom(int screen, const TGiftParties& parties, int32_t count, const TGiftText& gift,
+void TFrameChat::AddGiftRoom(TChatScreen screen, const TGiftParties& parties, int32_t count, const TGiftText& gift,
                              double time, int32_t room)
 {
     if (TvlkWebChat* view = GiftScreen(screen, false, parties.receiver.number))
         view->AddGiftRoomMsg(parties, count, gift, time, room);
 }
 
-void TFrameChat::AddFireworks(int screen, const TChatUser& sender, bool anonymous, int32_t count,
+void TFrameChat::AddFireworks(TChatScreen screen, const TChatUser& sender, bool anonymous, int32_t count,
                               const TGiftText& gift, int32_t bonus)
 {
     // Fireworks light up for the whole room: hidden with the gift lines, like the gift list.

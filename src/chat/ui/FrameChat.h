@@ -3,6 +3,7 @@
 // them the tool bar, the chat editor and the send button. It turns what the member types into send
 // requests for the room window and shows what the room window receives on the right screen, after
 // the member's viewing options. It never sends anything itself: the room window applies the rules.
+#include "chat/ChatFrameView.h"
 #include "chat/ChatMessage.h"
 #include "chat/EnteringUser.h"
 
@@ -24,7 +25,7 @@ class TvlkTypeCFG;
 class TvlkWebChat;
 class TvlkWebEdit;
 
-class TFrameChat : public QWidget {
+class TFrameChat : public QWidget, public IChatFrameView {
     Q_OBJECT
 public:
     // emotion and levels may be null (no emoticons, default entered lines); both outlive the frame.
@@ -52,38 +53,37 @@ public:
     void SetUserLevel(uint8_t level);
     void SetRoomID(int32_t room);
     // Selects the user in the target list, adding it when it is not listed yet.
-    void SelectTarget(int32_t user, const std::string& nick);
+    void SelectTarget(int32_t user, const std::string& nick) override;
     // The user left: its target entry goes (the target falls back to "大家" when it was selected).
     void RemoveTarget(int32_t user);
 
-    // screen 0: private, 1: public.
-    void AddSystem(int kind, int screen, const std::string& text);
-    void AddSystemNoTitle(int screen, const std::string& text);
-    void AddPrivateHTML(const std::string& html);
+    void AddSystem(int kind, TChatScreen screen, const std::string& text) override;
+    void AddSystemNoTitle(TChatScreen screen, const std::string& text);
+    void AddPrivateHTML(const std::string& html) override;
     // The private screen; then the automatic reply when it is on and the line is to the local member.
-    void AddChatPrivate(const TChatMessage& message);
-    void AddChatPublic(const TChatMessage& message);
-    void AddUserEnter(const TEnteringUser& user);
-    void AddUserLeft(int32_t number, const std::string& nick);
-    void AddFunWord(const TChatUser& sender, const TChatUser& receiver, int32_t number, bool isPrivate);
-    void AddDice(const std::string& prefixHtml, int32_t first, int32_t second);
-    void AddWeekStar(const std::string& html);
-    void AddKingInRoom(int32_t number, const std::string& nick, const std::string& picture);
-    void AddQueenInRoom(int32_t number, const std::string& nick, const std::string& picture);
+    void AddChatPrivate(const TChatMessage& message) override;
+    void AddChatPublic(const TChatMessage& message) override;
+    void AddUserEnter(const TEnteringUser& user) override;
+    void AddUserLeft(int32_t number, const std::string& nick) override;
+    void AddFunWord(const TChatUser& sender, const TChatUser& receiver, int32_t number, bool isPrivate) override;
+    void AddDice(const std::string& prefixHtml, int32_t first, int32_t second) override;
+    void AddWeekStar(const std::string& html) override;
+    void AddKingInRoom(int32_t number, const std::string& nick, const std::string& picture) override;
+    void AddQueenInRoom(int32_t number, const std::string& nick, const std::string& picture) override;
     // A loudspeaker-style announcement (game wins) on the public screen.
-    void AddLabaText(const std::string& html);
+    void AddLabaText(const std::string& html) override;
+    void ShowNotice(const std::string& caption, const std::string& text) override;
     // Mic changes: private mic states on the private screen, the others on the public one.
     void AddMicState(const TChatUser& actor, const TChatUser& target, int32_t newState, int32_t oldState);
-    // Gift lines; here screen 0 is the public screen and 1 the private one. The gift is the
-    // catalogue's record as the lines show it. Hidden by "屏蔽送礼消息" unless the member receives it
+    // Gift lines. The gift is the catalogue's record as the lines show it. Hidden by "屏蔽送礼消息" unless the member receives it
     // (the gift list always).
-    void AddGiftList(int screen, const TGiftParties& parties, int32_t count, const TGiftText& gift,
+    void AddGiftList(TChatScreen screen, const TGiftParties& parties, int32_t count, const TGiftText& gift,
                      int32_t pictureCount, int32_t total);
-    void AddGiftTimed(int screen, const TGiftParties& parties, int32_t count, const TGiftText& gift, double time);
-    void AddGiftPicture(int screen, const TGiftParties& parties, int32_t count, const TGiftText& gift, double time);
-    void AddGiftRoom(int screen, const TGiftParties& parties, int32_t count, const TGiftText& gift, double time,
+    void AddGiftTimed(TChatScreen screen, const TGiftParties& parties, int32_t count, const TGiftText& gift, double time);
+    void AddGiftPicture(TChatScreen screen, const TGiftParties& parties, int32_t count, const TGiftText& gift, double time);
+    void AddGiftRoom(TChatScreen screen, const TGiftParties& parties, int32_t count, const TGiftText& gift, double time,
                      int32_t room);
-    void AddFireworks(int screen, const TChatUser& sender, bool anonymous, int32_t count, const TGiftText& gift,
+    void AddFireworks(TChatScreen screen, const TChatUser& sender, bool anonymous, int32_t count, const TGiftText& gift,
                       int32_t bonus);
     // A lucky gift: on the private screen when the member won, else on the public one.
     void AddLuck(const TChatUser& winner, const std::string& winnerPicture, bool anonymous,
@@ -130,9 +130,9 @@ private:
     void CreateMenus();
     void CreateFloatButtons();
     void WireScreen(TvlkWebChat* screen);
-    TvlkWebChat* Screen(int screen) const;
-    // The gift lines' screen numbers: 0 public, 1 private; null when gift lines are hidden.
-    TvlkWebChat* GiftScreen(int screen, bool giftList, int32_t receiver) const;
+    TvlkWebChat* Screen(TChatScreen screen) const;
+    // Null when gift lines are hidden.
+    TvlkWebChat* GiftScreen(TChatScreen screen, bool giftList, int32_t receiver) const;
     void SendChat(const TChatFont& font, int32_t to, const std::string& html, bool autoReply);
     void RebuildShortcutMenu();
     void LoadFont();

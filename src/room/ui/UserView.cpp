@@ -57,7 +57,7 @@ const TRoomUser* TUserView::RowUser(int row) const
     return row >= 0 && row < RowCount() ? rows_[static_cast<size_t>(row)] : nullptr;
 }
 
-void TUserView::SelectUserRow(int32_t number)
+void TUserView::SelectRow(int32_t number)
 {
     selected_ = -1;
     for (int i = 0; i < RowCount(); ++i)

@@ -30,7 +30,7 @@ public:
     int RowCount() const { return static_cast<int>(rows_.size()); }
     const TRoomUser* RowUser(int row) const;
     int SelectedRow() const { return selected_; }
-    void SelectUserRow(int32_t number);
+    void SelectRow(int32_t number) override;
     int32_t KingID() const { return kingId_; }
     int32_t QueenID() const { return queenId_; }
 

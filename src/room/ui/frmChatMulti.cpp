@@ -3,13 +3,10 @@
 #include "base/DebugLog.h"
 #include "chat/ui/FrameChat.h"
 #include "chat/ui/vlkWebEdit.h"
-#include "room/GiftMessagesOut.h"
-#include "room/MicMessagesOut.h"
 #include "room/ui/SubMenu.h"
 #include "room/ui/UserView.h"
 #include "shell/TextHelpers.h"
 #include "shell/ui/ShellHelpers.h"
-#include "shell/ui/frmShowMessage.h"
 #include "shell/vlkChatCFG.h"
 
 #include <QFile>
@@ -57,10 +54,9 @@ TfrmChatMulti::TfrmChatMulti(const TvlkChatCFG& cfg, TUserManageSources sources,
                              QWidget* parent)
     : QWidget(parent), cfg_(cfg)
 {
-    const TvlkTypeCFG* levels = sources.Levels;
-    session_ = std::make_unique<TRoomSession>(cfg.AppPath, static_cast<uint32_t>(cfg.ClientID),
-                                              static_cast<IRoomView&>(*this), std::move(sources));
-    frameChat = new TFrameChat(cfg, emotion, levels, this);
+    frameChat = new TFrameChat(cfg, emotion, sources.Levels, this);
+    session_ = std::make_unique<TRoomSession>(cfg.AppPath, static_cast<uint32_t>(cfg.ClientID), *frameChat,
+                                              static_cast<IRoomHallLink&>(*this), std::move(sources));
     FormCreate();
 }
 
@@ -145,9 +141,9 @@ void TfrmChatMulti::FormCreate()
 void TfrmChatMulti::WireFrameChat()
 {
     frameChat->OnSendChat = [this](int32_t to, bool whisper, const std::string& html, const TChatFont& font,
-                                   bool autoReply) { session_->OnSendChat(to, whisper, html, font, autoReply); };
-    frameChat->OnSendFunWord = [this](int32_t to, int32_t number) { session_->OnSendFunWord(to, number); };
-    frameChat->OnGame = [this] { session_->OnGame(); };
+                                   bool autoReply) { session_->Chat().OnSendChat(to, whisper, html, font, autoReply); };
+    frameChat->OnSendFunWord = [this](int32_t to, int32_t number) { session_->Chat().OnSendFunWord(to, number); };
+    frameChat->OnGame = [this] { session_->Chat().OnGame(); };
     frameChat->OnSelectUser = [this](int32_t number, const std::string& nick) {
         // "大家" is no present user: it is only the chat target.
         if (number == 0)
@@ -237,97 +233,10 @@ void TfrmChatMulti::ExitRoom(const std::string& reason)
         OnExitRoom(this, RoomID(), Q(reason));
 }
 
-void TfrmChatMulti::AddPrivateHTML(const std::string& html)
-{
-    frameChat->AddPrivateHTML(html);
-}
-
-void TfrmChatMulti::AddChatPrivate(const TChatMessage& message)
-{
-    frameChat->AddChatPrivate(message);
-}
-
-void TfrmChatMulti::AddChatPublic(const TChatMessage& message)
-{
-    frameChat->AddChatPublic(message);
-}
-
-void TfrmChatMulti::AddFunWord(const TChatUser& sender, const TChatUser& receiver, int32_t number, bool isPrivate)
-{
-    frameChat->AddFunWord(sender, receiver, number, isPrivate);
-}
-
-void TfrmChatMulti::AddDice(const std::string& prefixHtml, int32_t first, int32_t second)
-{
-    frameChat->AddDice(prefixHtml, first, second);
-}
-
-void TfrmChatMulti::AddLabaText(const std::string& html)
-{
-    frameChat->AddLabaText(html);
-}
-
 void TfrmChatMulti::Attention()
 {
     if (OnAttention)
         OnAttention(this);
-}
-
-void TfrmChatMulti::ShowNotice(const std::string& caption, const std::string& text)
-{
-    TfrmShowMessage::Show(Q(caption), Q(text), {}, this);
-}
-
-void TfrmChatMulti::AddUserEnter(const TRoomUser& user)
-{
-    frameChat->AddUserEnter(user.Entering());
-}
-
-void TfrmChatMulti::AddWeekStar(const std::string& html)
-{
-    frameChat->AddWeekStar(html);
-}
-
-void TfrmChatMulti::AddKingInRoom(int32_t number, const std::string& nickname, const std::string& picture)
-{
-    frameChat->AddKingInRoom(number, nickname, picture);
-}
-
-void TfrmChatMulti::AddQueenInRoom(int32_t number, const std::string& nickname, const std::string& picture)
-{
-    frameChat->AddQueenInRoom(number, nickname, picture);
-}
-
-void TfrmChatMulti::AddUserLeft(int32_t number, const std::string& nickname)
-{
-    frameChat->AddUserLeft(number, nickname);
-    frameChat->RemoveTarget(number);
-}
-
-void TfrmChatMulti::AddSystem(int kind, int screen, const std::string& text)
-{
-    frameChat->AddSystem(kind, screen, text);
-}
-
-void TfrmChatMulti::SelectUser(int32_t number, const std::string& nickname)
-{
-    uvUser->SelectUserRow(number);
-    frameChat->SelectTarget(number, nickname);
-}
-
-void TfrmChatMulti::AskMicAddress(int32_t number)
-{
-    TMicAddressRequest request(session_->Identity());
-    request.SetUser(static_cast<uint32_t>(number));
-    session_->SendCommand(request);
-}
-
-void TfrmChatMulti::ClearSeal(int32_t number, int32_t sealNumber)
-{
-    TClearSeal clear(session_->Identity());
-    clear.SetUser(static_cast<uint32_t>(number));
-    clear.SetSealNumber(static_cast<uint32_t>(sealNumber));
-    session_->SendCommand(clear);
 }
 
 } // namespace vlk

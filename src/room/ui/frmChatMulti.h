@@ -23,7 +23,7 @@ class TSubMenu;
 class TUserView;
 class TvlkChatCFG;
 
-class TfrmChatMulti : public QWidget, private IRoomView {
+class TfrmChatMulti : public QWidget, private IRoomHallLink {
     Q_OBJECT
 public:
     // emotion: the emoticon catalogue (null: none); it outlives the window.
@@ -35,7 +35,7 @@ public:
     void EnterRoom(const std::string& localUserInfo, const std::string& roomInfo);
     // Arranges the lists and the lines as the member's layout setting says.
     void ApplyLayout();
-    void AddToFavourites() { session_->AddToFavourites(); }
+    void AddToFavourites() { session_->Admin().AddToFavourites(); }
 
     int32_t RoomID() const { return session_->Room().RoomNumber(); }
     TRoomSession& Session() { return *session_; }
@@ -49,25 +49,9 @@ public:
     std::function<void(int32_t roomId)> OnGoToRoom;
 
 private:
-    // IRoomView
+    // IRoomHallLink
     void ExitRoom(const std::string& reason) override;
-    void AddPrivateHTML(const std::string& html) override;
-    void AddChatPrivate(const TChatMessage& message) override;
-    void AddChatPublic(const TChatMessage& message) override;
-    void AddFunWord(const TChatUser& sender, const TChatUser& receiver, int32_t number, bool isPrivate) override;
-    void AddDice(const std::string& prefixHtml, int32_t first, int32_t second) override;
-    void AddLabaText(const std::string& html) override;
     void Attention() override;
-    void ShowNotice(const std::string& caption, const std::string& text) override;
-    void AddUserEnter(const TRoomUser& user) override;
-    void AddWeekStar(const std::string& html) override;
-    void AddKingInRoom(int32_t number, const std::string& nickname, const std::string& picture) override;
-    void AddQueenInRoom(int32_t number, const std::string& nickname, const std::string& picture) override;
-    void AddUserLeft(int32_t number, const std::string& nickname) override;
-    void AddSystem(int kind, int screen, const std::string& text) override;
-    void SelectUser(int32_t number, const std::string& nickname) override;
-    void AskMicAddress(int32_t number) override;
-    void ClearSeal(int32_t number, int32_t sealNumber) override;
 
     void FormCreate();
     TUserView* MakeUserView(const char* name, TUserListKind kind);

@@ -314,14 +314,14 @@ private slots:
         const TGiftText rose{"玫瑰", "朵", "", false, true};
         const TChatUser alice{1001, "Alice"}, bob{1002, "Bob"}, me{7, "我"};
         Item(s, "pmnSet", "miMessageGive")->setChecked(true);
-        s.frame->AddGiftTimed(0, {alice, bob, false}, 1, rose, 45000.5);
-        s.frame->AddGiftTimed(0, {alice, me, false}, 2, rose, 45000.5);
-        s.frame->AddGiftList(0, {alice, me, false}, 3, rose, 1, 3);
-        s.frame->AddFireworks(1, alice, false, 1, rose, 0);
+        s.frame->AddGiftTimed(TChatScreen::Public, {alice, bob, false}, 1, rose, 45000.5);
+        s.frame->AddGiftTimed(TChatScreen::Public, {alice, me, false}, 2, rose, 45000.5);
+        s.frame->AddGiftList(TChatScreen::Public, {alice, me, false}, 3, rose, 1, 3);
+        s.frame->AddFireworks(TChatScreen::Private, alice, false, 1, rose, 0);
         QCOMPARE(s.frame->PublicScreen()->document()->toPlainText(), QString("★礼物★：Alice(1001) 给 您 送 2朵 玫瑰(12:00:00)"));
         QVERIFY(s.frame->PrivateScreen()->document()->isEmpty());
         Item(s, "pmnSet", "miMessageGive")->setChecked(false);
-        s.frame->AddFireworks(1, alice, false, 1, rose, 0);
+        s.frame->AddFireworks(TChatScreen::Private, alice, false, 1, rose, 0);
         QVERIFY(s.frame->PrivateScreen()->document()->toPlainText().startsWith("★烟花★："));
         // Mic states: a private mic on the private screen.
         s.frame->AddMicState(alice, alice, 2, 0);
@@ -350,7 +350,7 @@ private slots:
         QVERIFY(!screen->AutoScroll);
         QVERIFY(Item(s, "pmnSet", "miRollPri")->isChecked());
         QCOMPARE(scroll->toolTip(), QString("启用自动滚屏"));
-        f.AddSystem(2, 0, "x");
+        f.AddSystem(2, TChatScreen::Private, "x");
         clear->click();
         QVERIFY(screen->document()->isEmpty());
     }
@@ -391,7 +391,7 @@ private slots:
         f.PublicScreen()->AutoScroll = false;  // the picture shows the first lines
         const std::string smile = "{" + s.emotion->Groups()[0].Faces[0].id + "}";
         const std::string love = "{" + s.emotion->Groups()[0].Faces[5].id + "}";
-        f.AddSystem(1, 1, "欢迎来到【星光音乐厅】，请文明聊天，遵守房间秩序！");
+        f.AddSystem(1, TChatScreen::Public, "欢迎来到【星光音乐厅】，请文明聊天，遵守房间秩序！");
         TEnteringUser owner = Member(1000, "星光站长");
         owner.roomRole = 10;
         owner.roleTitle = "室主";
@@ -410,7 +410,7 @@ private slots:
         f.AddDice("<b>快乐风</b> 掷出了：", 4, 6);
         f.AddUserLeft(1004, "路过的风");
         f.AddLabaText("★游戏★：恭喜 快乐风(1003) 在色子游戏中赢得 500 金币！");
-        f.AddSystem(3, 0, "您已被禁言，不能发送聊天消息！");
+        f.AddSystem(3, TChatScreen::Private, "您已被禁言，不能发送聊天消息！");
         f.AddChatPrivate(Line({1002, "蓝调吉他"}, {7, "我"}, ("悄悄告诉你，今晚有惊喜" + love).c_str()));
         f.AddChatPrivate(Line({7, "我"}, {1002, "蓝调吉他"}, "好呀，等你的歌～"));
         f.SelectTarget(1002, "蓝调吉他");

@@ -20,25 +20,25 @@ inline const uint32_t kServer = inet_addr("127.0.0.7");
 inline const uint32_t kClient = inet_addr("127.0.0.8");
 inline constexpr uint16_t kClientPort = 5100;
 
-struct TFakeRoomView : IRoomView {
+struct TFakeRoomView : IChatFrameView, IRoomHallLink {
     std::vector<std::string> exits;
     std::vector<std::string> lines;    // private HTML
     std::vector<std::string> system;   // "kind/screen text"
     std::vector<std::string> users;    // "+number" entering, "-number" leaving
     void ExitRoom(const std::string& reason) override { exits.push_back(reason); }
     void AddPrivateHTML(const std::string& html) override { lines.push_back(html); }
-    void AddUserEnter(const TRoomUser& user) override { users.push_back("+" + std::to_string(user.UserNumber())); }
+    void AddUserEnter(const TEnteringUser& user) override { users.push_back("+" + std::to_string(user.number)); }
     void AddWeekStar(const std::string&) override {}
     void AddKingInRoom(int32_t, const std::string&, const std::string&) override {}
     void AddQueenInRoom(int32_t, const std::string&, const std::string&) override {}
     void AddUserLeft(int32_t number, const std::string&) override { users.push_back("-" + std::to_string(number)); }
-    void AddSystem(int kind, int screen, const std::string& text) override
+    // Screens by their system-line numbers: 0 private, 1 public.
+    void AddSystem(int kind, TChatScreen screen, const std::string& text) override
     {
-        system.push_back(std::to_string(kind) + "/" + std::to_string(screen) + " " + text);
+        system.push_back(std::to_string(kind) + (screen == TChatScreen::Private ? "/0 " : "/1 ") + text);
     }
-    void SelectUser(int32_t, const std::string&) override {}
-    void AskMicAddress(int32_t) override {}
-    void ClearSeal(int32_t, int32_t) override {}
+    void SelectTarget(int32_t number, const std::string&) override { targets.push_back(number); }
+    std::vector<int32_t> targets;
     std::vector<std::string> chat;     // "pri|pub sender>receiver w? text (time)"
     std::vector<TChatFont> chatFonts;  // the font of each chat line
     std::vector<std::string> funWords; // "sender>receiver number pri?"
@@ -102,7 +102,7 @@ struct RoomClient {
     ClockScope scope{clock};
     TFakeRoomView view;
     TMemoryUDP* endpoint = new TMemoryUDP;
-    TRoomSession session{"/app/", 42, view, {}, std::unique_ptr<TUDP>(endpoint)};
+    TRoomSession session{"/app/", 42, view, view, {}, std::unique_ptr<TUDP>(endpoint)};
     TMemoryChannel server;
     std::vector<std::vector<uint8_t>> atServer;   // plain messages, in arrival order
 

@@ -48,7 +48,7 @@ private slots:
         // Rows come and go around the selection.
         view.RemoveRow(0);
         QCOMPARE(view.SelectedRow(), -1);
-        view.SelectUserRow(10002);
+        view.SelectRow(10002);
         QCOMPARE(view.SelectedRow(), 0);
         view.InsertRow(0, a);
         QCOMPARE(view.SelectedRow(), 1);

@@ -51,7 +51,7 @@ struct ChatClient : RoomClient {
     }
     void Chat(int32_t to, bool whisper, const std::string& html = "hi")
     {
-        session.OnSendChat(to, whisper, html, TChatFont{"宋体", 10, 255, 1}, false);
+        session.Chat().OnSendChat(to, whisper, html, TChatFont{"宋体", 10, 255, 1}, false);
         Pump();
     }
     std::vector<TChat> Sent() const
@@ -141,7 +141,7 @@ TEST(RoomChatRules, TheIntervalCountsFromTheWindowAndRefusalsDoNotMoveIt)
 TEST(RoomChatRules, TheLineIsShownPrivatelyAndSentWithEveryField)
 {
     ChatClient client;
-    client.session.OnSendChat(kBob, true, "你好{B1FA4F3083A8C30051CAEE463A9D1A77}", {"黑体", 12, 0xff, 5}, true);
+    client.session.Chat().OnSendChat(kBob, true, "你好{B1FA4F3083A8C30051CAEE463A9D1A77}", {"黑体", 12, 0xff, 5}, true);
     client.Pump();
     ASSERT_EQ(client.view.chat,
               std::vector<std::string>{"pri 10001>20002 w 你好{B1FA4F3083A8C30051CAEE463A9D1A77} (12:00:00)"});
@@ -320,11 +320,11 @@ TEST(RoomChatReceiving, RefusalsByTheServer)
 TEST(RoomFunWords, TwoSecondsApartTrackedUntilAnswered)
 {
     ChatClient client;
-    client.session.OnSendFunWord(kBob, 4005);
+    client.session.Chat().OnSendFunWord(kBob, 4005);
     client.clock.Advance(1500);
-    client.session.OnSendFunWord(kBob, 4006);
+    client.session.Chat().OnSendFunWord(kBob, 4006);
     client.clock.Advance(600);
-    client.session.OnSendFunWord(kMe, 4007);
+    client.session.Chat().OnSendFunWord(kMe, 4007);
     client.Pump();
     EXPECT_EQ(client.view.system, std::vector<std::string>{"2/1 发送系统语言时间间隔为2秒，现在还有1秒。"});
     std::vector<uint32_t> numbers;
@@ -366,15 +366,15 @@ TEST(RoomFunWords, PhrasesReadAsChatAndActionsAsFunWordLines)
 TEST(RoomDice, PlainMembersMayNotThrowOthersEveryFiveSeconds)
 {
     ChatClient member(Local(15));
-    member.session.OnGame();
+    member.session.Chat().OnGame();
     EXPECT_EQ(member.view.system, std::vector<std::string>{"1/0 提示：您的等级不够，请升级VIP！"});
 
     ChatClient vip(Local(3));
-    vip.session.OnGame();
+    vip.session.Chat().OnGame();
     vip.clock.Advance(3000);
-    vip.session.OnGame();
+    vip.session.Chat().OnGame();
     vip.clock.Advance(2000);
-    vip.session.OnGame();
+    vip.session.Chat().OnGame();
     vip.Pump();
     EXPECT_EQ(vip.view.system, std::vector<std::string>{"2/1 骰子时间间隔为5秒，现在还有2秒。"});
     int throws = 0;
