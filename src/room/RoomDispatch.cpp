@@ -1,25 +1,11 @@
 #include "room/RoomDispatch.h"
 
-#include "base/Clock.h"
 #include "base/DebugLog.h"
 #include "net/Envelope.h"
 
 #include <exception>
-#include <utility>
 
 namespace vlk {
-
-bool TRoomDispatch::Admit(TLogGate& gate)
-{
-    const uint32_t now = GetTickCount();
-    if (gate.Logged && TickDiff(now, gate.LastTick) < kLogInterval) {
-        ++gate.Suppressed;
-        return false;
-    }
-    gate.Logged = true;
-    gate.LastTick = now;
-    return true;
-}
 
 void TRoomDispatch::Dispatch(const uint8_t* data, size_t size)
 {
@@ -32,12 +18,9 @@ void TRoomDispatch::Dispatch(const uint8_t* data, size_t size)
     }
     for (const THandler& handler : it->second.Handlers) {
         try {
-            if (handler(data, size))
-                continue;
-            TLogGate& gate = dropped_[code];
-            if (Admit(gate))
-                DebugLog().debug("room command {} of {} bytes does not parse: dropped ({} more since the last line)",
-                                 code, size, std::exchange(gate.Suppressed, 0));
+            if (!handler(data, size))
+                dropped_.Write(static_cast<uint64_t>(code), "room command {} of {} bytes does not parse: dropped", code,
+                               size);
         } catch (const std::exception& e) {
             HandlerFailed(code, e.what());
         } catch (...) {
@@ -48,11 +31,7 @@ void TRoomDispatch::Dispatch(const uint8_t* data, size_t size)
 
 void TRoomDispatch::HandlerFailed(int32_t code, const char* what)
 {
-    // A fault of ours, not of the server's bytes: worth a warning, but a flood of them is not.
-    TLogGate& gate = failed_[code];
-    if (Admit(gate))
-        DebugLog().warn("room command {} failed in its handler: {} ({} more since the last line)", code, what,
-                        std::exchange(gate.Suppressed, 0));
+    failed_.Write(static_cast<uint64_t>(code), "room command {} failed in its handler: {}", code, what);
 }
 
 std::vector<int32_t> TRoomDispatch::Codes() const

@@ -4,6 +4,7 @@
 // only ever sees a message that parsed. Nothing a server sends can end the room: a message that does
 // not parse is dropped (logged at debug level, rate-limited), an exception out of a handler is
 // caught (logged as a warning, rate-limited), and a code nobody handles is logged once.
+#include "base/WarningLimiter.h"
 #include "net/Message.h"
 
 #include <algorithm>
@@ -18,9 +19,6 @@ namespace vlk {
 
 class TRoomDispatch {
 public:
-    // At most one drop or failure line per code and this many ms; the lines between are counted.
-    static constexpr uint32_t kLogInterval = 10000;
-
     // handler(const M&) runs for every message of M's code that parses as M. A code may have several
     // handlers (several features act on it); they run in the order they were registered.
     template <class M, class F>
@@ -48,13 +46,6 @@ private:
     // Whether the message parsed.
     using THandler = std::function<bool(const uint8_t* data, size_t size)>;
 
-    struct TLogGate {
-        bool Logged = false;
-        uint32_t LastTick = 0;
-        int Suppressed = 0;
-    };
-    // Whether a line for the code may go out now; otherwise the line is counted.
-    bool Admit(TLogGate& gate);
     void HandlerFailed(int32_t code, const char* what);
 
     struct TCode {
@@ -63,8 +54,10 @@ private:
     };
 
     std::map<int32_t, TCode> table_;
-    std::map<int32_t, TLogGate> dropped_;
-    std::map<int32_t, TLogGate> failed_;
+    // One line per code and period; the rest are counted into the period's summary.
+    TWarningLimiter dropped_{spdlog::level::debug, nullptr, 1};
+    // A fault of ours, not of the server's bytes: worth a warning, but a flood of them is not.
+    TWarningLimiter failed_{spdlog::level::warn, nullptr, 1};
     std::set<int32_t> unhandled_;
 };
 

@@ -186,11 +186,12 @@ TEST_F(RoomDispatchTest, DropLinesAreRateLimitedPerCodeAndCountWhatTheyLeftOut)
         Dispatch(dispatch, shortAck);
     Dispatch(dispatch, Raw(roomcmd::kEnterAck, 9));
     EXPECT_EQ(log.Count("does not parse"), 2u) << "one line for each code";
-    clock.Advance(TRoomDispatch::kLogInterval - 1);
+    clock.Advance(TWarningLimiter::kPeriod - 1);
     Dispatch(dispatch, shortAck);
     EXPECT_EQ(log.Count("does not parse"), 2u);
     clock.Advance(1);
     Dispatch(dispatch, shortAck);
-    EXPECT_EQ(log.Count("room command 10022 of 25 bytes does not parse: dropped (5 more since the last line)"), 1u);
+    EXPECT_EQ(log.Count("5 more like this in 10 s not logged: room command 10022 of 25 bytes does not parse"), 1u);
+    EXPECT_EQ(log.Count("does not parse"), 4u) << "the summary and the new period's first line";
     EXPECT_TRUE(calls.empty());
 }
