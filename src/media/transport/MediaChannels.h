@@ -6,7 +6,11 @@
 //
 // Thread: any. Locks: its own mutex guards the stores and the missing tables; the counters are
 // atomics, read without it.
+#include "base/Clock.h"
+#include "base/LittleEndian.h"
 #include "media/transport/MediaPacket.h"
+
+#include <algorithm>
 
 #include <array>
 #include <atomic>
@@ -74,8 +78,9 @@ public:
     TVerdict Receive(const TDataPacket& packet, uint32_t address, uint16_t port, uint32_t now);
     // The resend scan at tick now: for each channel heard within kSilentChannel ms, each missing
     // number whose last request is more than kRequestSpacing ms old is asked for again through
-    // request(uint32_t address, uint16_t port, const uint8_t* request9) until kMaxRequests requests
-    // went out; then its entry is freed.
+    // request(uint32_t address, uint16_t port, const uint8_t* request9), at most kMaxRequests times.
+    // The entry is freed once its last request has had kRequestSpacing ms to be answered, so that a
+    // packet answering it still counts as repaired and only one that never came as given up.
     template <class F>
     void ScanMissing(uint32_t now, F&& request);
 
@@ -83,6 +88,7 @@ public:
     // stores keep their contents.
     void Reset();
 
+    // A channel outside 1..32 reads all zero.
     const TChannelCounters& Counters(uint8_t channel) const;
     // The highest number received on the channel (0 before any).
     uint32_t Highest(uint8_t channel) const;
@@ -127,5 +133,62 @@ private:
     std::array<TChannel, media::kChannelCount> channels_;
     int echoes_ = 0;
 };
+
+template <class F>
+bool TMediaChannels::Send(uint8_t channel, const uint8_t* payload, size_t length, F&& send)
+{
+    if (!media::ValidChannel(channel) || length > slotSize_ - media::kDataHeaderSize)
+        return false;
+    std::lock_guard lock(mutex_);
+    TChannel& c = At(channel);
+    EnsureStore(c);
+    const uint32_t sequence = c.NextSequence;
+    uint8_t* slot = Slot(c, sequence);
+    WriteDataHeader(slot, sequence, static_cast<uint16_t>(length), channel);
+    c.NextSequence = media::NextSequence(sequence);
+    std::copy(payload, payload + length, slot + media::kDataHeaderSize);
+    send(static_cast<const uint8_t*>(slot), length + media::kDataHeaderSize);
+    return true;
+}
+
+template <class F>
+bool TMediaChannels::Resend(const TResendRequest& request, F&& send)
+{
+    if (!media::ValidChannel(request.Channel))
+        return false;
+    std::lock_guard lock(mutex_);
+    TChannel& c = At(request.Channel);
+    if (!c.Store || !SlotHolds(c, request.Sequence))
+        return false;
+    const uint8_t* slot = Slot(c, request.Sequence);
+    send(slot, size_t{LoadU16Le(slot + 8)} + media::kDataHeaderSize);
+    return true;
+}
+
+template <class F>
+void TMediaChannels::ScanMissing(uint32_t now, F&& request)
+{
+    std::lock_guard lock(mutex_);
+    for (int number = media::kFirstChannel; number <= media::kLastChannel; ++number) {
+        TChannel& c = At(static_cast<uint8_t>(number));
+        if (!c.Heard || TickDiff(now, c.LastReceive) >= kSilentChannel)
+            continue;
+        for (TMissing& entry : c.Missing) {
+            if (entry.Sequence == 0 || TickDiff(now, entry.LastRequest) <= kRequestSpacing)
+                continue;
+            if (entry.Requests >= kMaxRequests) {
+                entry = TMissing{};
+                c.Counters.GivenUp.fetch_add(1, std::memory_order_relaxed);
+                continue;
+            }
+            ++entry.Requests;
+            entry.LastRequest = now;
+            uint8_t bytes[media::kResendRequestSize];
+            WriteResendRequest(bytes, entry.Sequence, static_cast<uint8_t>(number));
+            c.Counters.ResendRequests.fetch_add(1, std::memory_order_relaxed);
+            request(entry.Address, entry.Port, static_cast<const uint8_t*>(bytes));
+        }
+    }
+}
 
 } // namespace vlk

@@ -41,10 +41,15 @@ uint64_t Fingerprint(const std::vector<uint8_t>& bytes)
 
 TImpairmentRelay::TImpairmentRelay(uint32_t address, uint32_t addrA, uint16_t portA, uint32_t addrB, uint16_t portB,
                                    Options options)
-    : options_(options), addrA_(addrA), addrB_(addrB), portA_(portA), portB_(portB), random_(options.seed)
+    : options_(options), address_(address), learning_(portA == 0), addrB_(addrB), portB_(portB),
+      random_(options.seed)
 {
     fdA_ = OpenSocket(address, portFacingA_);
-    fdB_ = OpenSocket(address, portFacingB_);
+    if (!learning_) {
+        Link link{-1, 0, addrA, portA};
+        link.fd = OpenSocket(address, link.portFacingB);
+        links_.push_back(link);
+    }
     thread_ = std::thread(&TImpairmentRelay::Run, this);
 }
 
@@ -53,7 +58,23 @@ TImpairmentRelay::~TImpairmentRelay()
     stop_ = true;
     thread_.join();
     close(fdA_);
-    close(fdB_);
+    for (const Link& link : links_)
+        close(link.fd);
+}
+
+TImpairmentRelay::Link& TImpairmentRelay::LinkFor(uint32_t address, uint16_t port)
+{
+    if (!learning_)
+        return links_.front();
+    for (Link& link : links_)
+        if (link.peerAddress == address && link.peerPort == port)
+            return link;
+    if (links_.size() >= kMaxPeers)
+        return links_.back();
+    Link link{-1, 0, address, port};
+    link.fd = OpenSocket(address_, link.portFacingB);
+    links_.push_back(link);
+    return links_.back();
 }
 
 TImpairmentRelay::Stats TImpairmentRelay::GetStats() const
@@ -70,14 +91,17 @@ int64_t TImpairmentRelay::NowMs()
 
 void TImpairmentRelay::Run()
 {
-    pollfd fds[2] = {{fdA_, POLLIN, 0}, {fdB_, POLLIN, 0}};
+    std::vector<pollfd> fds;
     while (!stop_) {
+        fds.assign(1, {fdA_, POLLIN, 0});
+        for (const Link& link : links_)
+            fds.push_back({link.fd, POLLIN, 0});
         const int64_t now = NowMs();
         Flush(now);
         int timeout = 5;
         if (!queue_.empty())
             timeout = static_cast<int>(std::min<int64_t>(5, std::max<int64_t>(0, queue_.top().due - now)));
-        if (poll(fds, 2, timeout) <= 0)
+        if (poll(fds.data(), fds.size(), timeout) <= 0)
             continue;
         for (const auto& p : fds)
             if (p.revents & POLLIN)
@@ -89,7 +113,9 @@ void TImpairmentRelay::Forward(int from)
 {
     std::vector<uint8_t> bytes(65536);
     while (true) {
-        const ssize_t n = recv(from, bytes.data(), bytes.size(), 0);
+        sockaddr_in sender{};
+        socklen_t senderLength = sizeof sender;
+        const ssize_t n = recvfrom(from, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
         if (n < 0)
             return;
         std::vector<uint8_t> datagram(bytes.begin(), bytes.begin() + n);
@@ -103,12 +129,23 @@ void TImpairmentRelay::Forward(int from)
                 continue;
             }
         }
-        const bool toB = from == fdA_;
+        Pending out{0, 0, fdA_, 0, 0, datagram};
+        if (from == fdA_) {
+            out.fd = LinkFor(sender.sin_addr.s_addr, ntohs(sender.sin_port)).fd;
+            out.address = addrB_;
+            out.port = portB_;
+        } else {
+            for (const Link& link : links_)
+                if (link.fd == from) {
+                    out.address = link.peerAddress;
+                    out.port = link.peerPort;
+                }
+        }
         const int copies = chance(random_) < options_.duplicate ? 2 : 1;
         for (int i = 0; i < copies; ++i) {
-            const int64_t delay = std::uniform_int_distribution<uint32_t>(0, options_.maxDelayMs)(random_);
-            queue_.push({NowMs() + delay, order_++, toB ? fdB_ : fdA_, toB ? addrB_ : addrA_, toB ? portB_ : portA_,
-                         datagram});
+            out.due = NowMs() + std::uniform_int_distribution<uint32_t>(0, options_.maxDelayMs)(random_);
+            out.order = order_++;
+            queue_.push(out);
         }
         std::lock_guard lock(statsLock_);
         stats_.duplicated += copies - 1;

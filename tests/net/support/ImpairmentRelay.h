@@ -1,7 +1,9 @@
 #pragma once
-// A UDP relay between two endpoints on loopback that loses, duplicates, delays and so reorders
+// A UDP relay between endpoints on loopback that loses, duplicates, delays and so reorders
 // datagrams, from a seed. Datagrams reaching the side facing A go out to B from the side facing B,
-// and the other way round, so each endpoint sees the relay as its peer.
+// and the other way round, so each endpoint sees the relay as its peer. Given no port for A, it
+// works like a NAT in front of B: each sender on A's side gets a socket of its own facing B, and
+// what B answers there goes back to that sender.
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -28,11 +30,16 @@ public:
         uint64_t forwarded = 0, dropped = 0, duplicated = 0;
     };
 
+    // The senders a NAT keeps apart; more share the last one's socket.
+    static constexpr size_t kMaxPeers = 64;
+
+    // portA 0: any sender on A's side, each with its own socket facing B.
     TImpairmentRelay(uint32_t address, uint32_t addrA, uint16_t portA, uint32_t addrB, uint16_t portB, Options options);
     ~TImpairmentRelay();
 
     uint16_t PortFacingA() const { return portFacingA_; }
-    uint16_t PortFacingB() const { return portFacingB_; }
+    // The socket facing B of a relay between two fixed endpoints.
+    uint16_t PortFacingB() const { return links_.front().portFacingB; }
     Stats GetStats() const;
 
 private:
@@ -46,16 +53,29 @@ private:
         bool operator>(const Pending& o) const { return due != o.due ? due > o.due : order > o.order; }
     };
 
+    // One sender on A's side and its socket facing B.
+    struct Link {
+        int fd;
+        uint16_t portFacingB;
+        uint32_t peerAddress;
+        uint16_t peerPort;
+    };
+
     void Run();
     void Forward(int from);
+    Link& LinkFor(uint32_t address, uint16_t port);
     void Flush(int64_t now);
     static int64_t NowMs();
 
     Options options_;
-    int fdA_ = -1, fdB_ = -1;
-    uint16_t portFacingA_ = 0, portFacingB_ = 0;
-    uint32_t addrA_, addrB_;
-    uint16_t portA_, portB_;
+    const uint32_t address_;
+    int fdA_ = -1;
+    uint16_t portFacingA_ = 0;
+    const bool learning_;
+    const uint32_t addrB_;
+    const uint16_t portB_;
+    // Written by the relay's thread only (the first link at construction).
+    std::vector<Link> links_;
     std::mt19937 random_;
     std::map<uint64_t, int> drops_;
     std::priority_queue<Pending, std::vector<Pending>, std::greater<>> queue_;
