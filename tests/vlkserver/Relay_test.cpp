@@ -65,6 +65,22 @@ TEST_F(RelayTest, ForwardsFirstCopiesToTheSubscribersOfTheChannel)
     EXPECT_EQ(f.fromRelay[0].bytes, TMediaFixture::Packet(0, 1));
 }
 
+// A number past the last one a sender uses would make the gap marking run from 0 to it (the test
+// hangs without the check); it is dropped and the stream goes on.
+TEST_F(RelayTest, PacketNumberedPastTheLastSequenceIsDropped)
+{
+    const uint32_t a = TMediaFixture::Host(6);
+    f.Watch(watcher, broadcaster, a, 8000, media::kAllChannels);
+    Up(0xFFFFFFFF, 1);
+    Up(0xFFFFFFFB, 2);
+    EXPECT_TRUE(f.fromRelay.empty());
+    Up(0, 1);
+    Up(1, 1);
+    EXPECT_EQ(f.fromRelay.size(), 2u);
+    f.clock.Advance(1000);
+    EXPECT_TRUE(RequestsUp().empty());
+}
+
 TEST_F(RelayTest, ChannelMaskChangesWithARenewedSubscription)
 {
     const uint32_t a = TMediaFixture::Host(6);

@@ -107,6 +107,12 @@ bool TRelay::Uplink(const uint8_t* data, size_t size, uint32_t address, uint16_t
     const auto packet = ParseDataPacket(data, size);
     if (!packet)
         return false;
+    // No sender numbers past kLastSequence; the channel state's gap marking counts up from the
+    // highest number plus one, which such a number would wrap round to 0.
+    if (packet->Sequence > media::kLastSequence) {
+        DebugLog().debug("relay: packet numbered {} from {} dropped", packet->Sequence, Peer(address, port));
+        return true;
+    }
     TStream& stream = streams_.at(source->second);
     if (stream.Channels->Receive(*packet, address, port, GetTickCount()) != TMediaChannels::TVerdict::Deliver)
         return true;
@@ -209,7 +215,8 @@ void TRelay::ScanMissing()
 void TRelay::Sweep()
 {
     const uint32_t now = GetTickCount();
-    for (auto& [broadcaster, stream] : streams_)
+    for (auto& [number, stream] : streams_) {
+        const int32_t broadcaster = number;
         std::erase_if(stream.Subscribers, [&](const TSubscriber& s) {
             if (TickDiff(now, s.LastSeen) <= kSubscriptionLife)
                 return false;
@@ -217,6 +224,7 @@ void TRelay::Sweep()
             DebugLog().info("relay: {} stopped renewing its subscription to {}", Peer(s.Address, s.Port), broadcaster);
             return true;
         });
+    }
     std::erase_if(grants_, [now](const auto& g) { return TickDiff(now, g.second) > kGrantLife; });
 }
 
