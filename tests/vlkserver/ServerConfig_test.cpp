@@ -2,6 +2,8 @@
 // every kind of bad value.
 #include "ServerConfig.h"
 
+#include "support/LogCapture.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,6 +24,15 @@ json MinimalConfig()
                    {"number": 10002, "passwordMd5": "e10adc3949ba59abbe56e057f20f883e", "nickname": "小红"}],
       "rooms": [{"number": 501, "name": "音乐大厅", "line": 1}, {"number": 502, "name": "K歌之王", "line": 2}]
     })");
+}
+
+TEST(ServerConfigTest, AConfigurationWithTheRetiredHallWideMediaValueStillLoads)
+{
+    json j = MinimalConfig();
+    j["mediaValue"] = 7;
+    vlk::test::LogCapture log;
+    EXPECT_NO_THROW(ParseServerConfig(j.dump()));
+    EXPECT_EQ(log.Count("mediaValue is no longer used"), 1u);
 }
 
 TEST(ServerConfigTest, MinimalConfigTakesTheDefaults)
@@ -104,7 +115,6 @@ TEST(ServerConfigTest, BadConfigsNameTheField)
         {"listen is the any address", [](json& j) { j["listen"] = "0.0.0.0"; }, "listen: expected the dotted"},
         {"http port out of range", [](json& j) { j["httpPort"] = 70000; }, "httpPort: must lie between 1 and 65535"},
         {"http port as text", [](json& j) { j["httpPort"] = "80"; }, "httpPort: expected a whole number"},
-        {"media value of the whole hall", [](json& j) { j["mediaValue"] = 7; }, "mediaValue: unknown field"},
         {"media ports for two lines", [](json& j) { j["mediaPorts"] = {21011, 21022}; }, "mediaPorts: expected one port for each"},
         {"relay port 0", [](json& j) { j["relayPorts"] = {0, 21023, 21034}; }, "relayPorts[0]: expected a port"},
         {"media port of a room server", [](json& j) { j["mediaPorts"] = {21011, 20022, 21033}; },

@@ -1,5 +1,6 @@
 #include "ServerConfig.h"
 
+#include "base/DebugLog.h"
 #include "base/Gbk.h"
 #include "shell/NetHelpers.h"
 
@@ -433,6 +434,9 @@ TServerConfig ParseServerConfig(std::string_view text)
     config.MediaPorts = ReadLinePorts(r, "mediaPorts", config.MediaPorts);
     config.RelayPorts = ReadLinePorts(r, "relayPorts", config.RelayPorts);
     CheckUdpPorts(config);
+    // Configurations written before every session had a value of its own still load.
+    if (r.Get("mediaValue", false))
+        DebugLog().warn("configuration: mediaValue is no longer used: every hall session gets its own");
     config.ChatFilter = r.Text("chatFilter", "", kChatFilterBytes);
     CheckChatFilter(config.ChatFilter);
 
