@@ -35,6 +35,15 @@ TEST(ServerConfigTest, AConfigurationWithTheRetiredHallWideMediaValueStillLoads)
     EXPECT_EQ(log.Count("mediaValue is no longer used"), 1u);
 }
 
+TEST(ServerConfigTest, TheAnnouncedRelayPortsFollowTheRelayPortsUnlessGiven)
+{
+    json j = MinimalConfig();
+    j["relayPorts"] = {22012, 22023, 22034};
+    EXPECT_EQ(ParseServerConfig(j.dump()).AnnouncedRelayPorts, (std::vector<uint16_t>{22012, 22023, 22034}));
+    j["announcedRelayPorts"] = {23012, 23023, 23034};
+    EXPECT_EQ(ParseServerConfig(j.dump()).AnnouncedRelayPorts, (std::vector<uint16_t>{23012, 23023, 23034}));
+}
+
 TEST(ServerConfigTest, MinimalConfigTakesTheDefaults)
 {
     const TServerConfig c = ParseServerConfig(MinimalConfig().dump());
@@ -45,6 +54,7 @@ TEST(ServerConfigTest, MinimalConfigTakesTheDefaults)
     EXPECT_EQ(c.SecondUrl, c.HallPageUrl());
     EXPECT_EQ(c.MediaPorts, (std::vector<uint16_t>{21011, 21022, 21033}));
     EXPECT_EQ(c.RelayPorts, (std::vector<uint16_t>{21012, 21023, 21034}));
+    EXPECT_EQ(c.AnnouncedRelayPorts, c.RelayPorts);
     EXPECT_EQ(c.King, 0);
     ASSERT_EQ(c.Accounts.size(), 2u);
     EXPECT_EQ(c.Accounts[0].Level, kMemberLevel);

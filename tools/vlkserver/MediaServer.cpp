@@ -94,7 +94,7 @@ void TMediaServer::OnRegisterWatcher(const TRegister& m, uint32_t address, uint1
                        refusal);
     } else {
         reply.RelayAddress = config_.ListenAddress;
-        reply.RelayPort = RelayPort();
+        reply.RelayPort = config_.AnnouncedRelayPorts[static_cast<size_t>(line_ - 1)];
         reply.Text = "line " + std::to_string(line_);
         DebugLog().info("media {}: {} at {} may watch {}", line_, user->RoomUserNumber(), Peer(address, port),
                         broadcaster);

@@ -433,6 +433,7 @@ TServerConfig ParseServerConfig(std::string_view text)
     config.SecondUrl = r.Text("secondUrl", config.HallPageUrl(), kUrlBytes);
     config.MediaPorts = ReadLinePorts(r, "mediaPorts", config.MediaPorts);
     config.RelayPorts = ReadLinePorts(r, "relayPorts", config.RelayPorts);
+    config.AnnouncedRelayPorts = ReadLinePorts(r, "announcedRelayPorts", config.RelayPorts);
     CheckUdpPorts(config);
     // Configurations written before every session had a value of its own still load.
     if (r.Get("mediaValue", false))

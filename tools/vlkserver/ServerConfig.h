@@ -97,6 +97,9 @@ struct TServerConfig {
     // Per line (index line - 1): the UDP ports of its media server and of its relay.
     std::vector<uint16_t> MediaPorts{21011, 21022, 21033};
     std::vector<uint16_t> RelayPorts{21012, 21023, 21034};
+    // The relay ports named to watchers in 1502: the relay's own, unless a forwarder stands in front
+    // of it (a NAT, or the tests' lossy hop).
+    std::vector<uint16_t> AnnouncedRelayPorts{21012, 21023, 21034};
     std::string ChatFilter;
     std::vector<TAccount> Accounts;
     std::vector<TRoomConfig> Rooms;
