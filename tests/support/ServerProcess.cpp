@@ -45,7 +45,7 @@ uint16_t FreeTcpPort(const std::string& address)
 
 TServerProcess::TServerProcess(const std::string& configPath, const std::string& configJson,
                                const std::string& listenAddress, uint16_t httpPort,
-                               const std::vector<std::string>& extraArgs)
+                               const std::vector<std::string>& extraArgs, bool console)
 {
     std::ofstream(configPath) << configJson;
     std::vector<std::string> args = {std::string(VLK_BIN_DIR) + "/vlkserver", "--config", configPath};
@@ -54,17 +54,26 @@ TServerProcess::TServerProcess(const std::string& configPath, const std::string&
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    int input[2] = {-1, -1};
+    if (console && pipe2(input, O_CLOEXEC) != 0)
+        return;
     pid_ = fork();
     if (pid_ == 0) {
         // A test that dies must not leave its server behind: it would hold the test's output open
         // and keep the test runner waiting.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         // The server reads commands on its standard input; the test runner's input is not for it.
-        const int devNull = open("/dev/null", O_RDONLY);
-        if (devNull >= 0)
-            dup2(devNull, STDIN_FILENO);
+        const int stdinFrom = console ? input[0] : open("/dev/null", O_RDONLY);
+        if (stdinFrom >= 0)
+            dup2(stdinFrom, STDIN_FILENO);
         execv(args[0].c_str(), argv.data());
         _exit(127);
+    }
+    if (console) {
+        close(input[0]);
+        console_ = input[1];
+        // A server that died must fail the test, not kill it with the write into its console.
+        signal(SIGPIPE, SIG_IGN);
     }
     if (pid_ < 0)
         return;
@@ -80,8 +89,19 @@ TServerProcess::~TServerProcess()
     Stop();
 }
 
+void TServerProcess::Console(const std::string& line)
+{
+    const std::string text = line + "\n";
+    if (console_ >= 0 && write(console_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        console_ = -1;
+}
+
 int TServerProcess::Stop()
 {
+    if (console_ >= 0) {
+        close(console_);
+        console_ = -1;
+    }
     if (pid_ <= 0)
         return -1;
     kill(pid_, SIGTERM);

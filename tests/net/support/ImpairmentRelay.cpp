@@ -72,7 +72,8 @@ TImpairmentRelay::Link& TImpairmentRelay::LinkFor(uint32_t address, uint16_t por
     if (links_.size() >= kMaxPeers)
         return links_.back();
     Link link{-1, 0, address, port};
-    link.fd = OpenSocket(address_, link.portFacingB);
+    // Bound to no address: B sees the host the sender would be seen as without the relay between.
+    link.fd = OpenSocket(0, link.portFacingB);
     links_.push_back(link);
     return links_.back();
 }
