@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Sets everything up, builds and runs every test: the regular build, the sanitizer build
-# (AddressSanitizer + UndefinedBehaviorSanitizer), ThreadSanitizer over the threaded core tests,
-# and a short run of every fuzz target.
+# Sets everything up, checks the C++ style, builds and runs every test: the regular build, the
+# sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer), ThreadSanitizer over the threaded
+# core tests, and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+
+echo "== C++ style"
+scripts/check-format.sh
 
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 VLKCHAT_LOG=${VLKCHAT_LOG:-error}
 

@@ -13,7 +13,6 @@ namespace {
 constexpr size_t kLengthFieldSize = 8;
 constexpr size_t kBlock = 16;
 constexpr std::array<uint8_t, 3> kStoredPasswordKey{0x6B, 0x2E, 0xD9};
-constexpr std::string_view kHexCipherKey = "quvmot#$%*(+=";
 constexpr char kUpperHex[] = "0123456789ABCDEF";
 constexpr char kLowerHex[] = "0123456789abcdef";
 

@@ -23,6 +23,8 @@ std::string XorText(std::string_view text);
 std::string EncodeStoredPassword(std::string_view text);
 std::string DecodeStoredPassword(std::string_view text);
 
+// The key HexCipher runs through, one character per text byte; the media server reads the text back with it.
+inline constexpr std::string_view kHexCipherKey = "quvmot#$%*(+=";
 // seed is the random first byte; the overload without it draws one.
 std::string HexCipher(std::string_view text, unsigned seed);
 std::string HexCipher(std::string_view text);

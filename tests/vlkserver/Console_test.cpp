@@ -28,6 +28,45 @@ struct ConsoleTest : ::testing::Test {
     }
 };
 
+// The mic command: a room the lines host (here 501), a user number and on or off.
+TEST_F(ConsoleTest, MicCommandPutsAUserOnAMicOrTakesItOff)
+{
+    struct TMic {
+        int32_t room, user;
+        bool on;
+        bool operator==(const TMic&) const = default;
+    };
+    std::vector<TMic> mics;
+    console.OnMic = [&](int32_t room, int32_t user, bool on) {
+        mics.push_back({room, user, on});
+        return room == 501;
+    };
+    const struct {
+        const char* name;
+        const char* input;
+        std::vector<TMic> mics;
+        const char* err;
+    } cases[] = {
+        {"on", "mic 501 10001 on\n", {{501, 10001, true}}, ""},
+        {"off, spaced out", "mic  501\t2000000001   off \n", {{501, 2000000001, false}}, ""},
+        {"room no line hosts", "mic 999 10001 on\n", {{999, 10001, true}}, "vlkserver: mic: no room 999\n"},
+        {"neither on nor off", "mic 501 10001 yes\n", {}, "vlkserver: mic needs a room, a user and on or off"},
+        {"user missing", "mic 501 on\n", {}, "vlkserver: mic needs"},
+        {"number with a sign", "mic 501 -5 on\n", {}, "vlkserver: mic needs"},
+        {"number past 32 bits", "mic 501 4294967297 on\n", {}, "vlkserver: mic needs"},
+        {"a word too many", "mic 501 10001 on now\n", {}, "vlkserver: mic needs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        err.str("");
+        mics.clear();
+        console.Feed(c.input);
+        EXPECT_EQ(mics, c.mics);
+        EXPECT_EQ(err.str().rfind(c.err, 0), 0u) << err.str();
+        EXPECT_EQ(err.str().empty(), std::string(c.err).empty()) << err.str();
+    }
+}
+
 TEST_F(ConsoleTest, CommandsRunLineByLineAndMistakesAreToldOnTheErrorStream)
 {
     const struct {

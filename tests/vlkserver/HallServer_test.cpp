@@ -80,7 +80,9 @@ TEST_F(HallServerTest, AcceptedLoginCarriesTheMemberAndTheHallData)
                                                     THallKingQueen::kCode, THallKingQueenRights::kCode}));
     const auto answer = client.Last<THallLoginAnswer>().value();
     EXPECT_EQ(answer.ErrorText(), "");
-    EXPECT_EQ(answer.MediaValue(), 7);
+    EXPECT_EQ(answer.MediaValue(), h.online.FindMember(10001)->MediaValue);
+    EXPECT_GE(answer.MediaValue(), server::TOnlineUsers::kMinMediaValue);
+    EXPECT_LE(answer.MediaValue(), server::TOnlineUsers::kMaxMediaValue);
     EXPECT_EQ(answer.HallPageURL(), "http://127.0.0.1:8080/hall.html");
     EXPECT_EQ(answer.SecondURL(), "http://127.0.0.1:8080/hall.html");
     EXPECT_EQ(answer.ChatFilter(), "坏话|脏话");

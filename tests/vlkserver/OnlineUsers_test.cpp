@@ -149,4 +149,25 @@ TEST(OnlineUsersServerTest, IdleTimeIsMeasuredAcrossTheTickWrap)
     EXPECT_EQ(table.RemoveIdle(196000, 200000).size(), 1u);
 }
 
+// The media server knows a session by its MediaValue alone, so two sessions must never share one,
+// and an ended session's value must name nobody.
+TEST(OnlineUsersServerTest, EachSessionHasANineDigitMediaValueOfItsOwn)
+{
+    TOnlineUsers online(64);
+    std::set<int32_t> values;
+    std::vector<TOnlineUser> users(64);
+    for (auto& user : users) {
+        ASSERT_TRUE(online.Add(user).Added);
+        EXPECT_GE(user.MediaValue, TOnlineUsers::kMinMediaValue);
+        EXPECT_LE(user.MediaValue, TOnlineUsers::kMaxMediaValue);
+        values.insert(user.MediaValue);
+        ASSERT_NE(online.FindByMediaValue(user.MediaValue), nullptr);
+        EXPECT_EQ(online.FindByMediaValue(user.MediaValue)->HallKey, user.HallKey);
+    }
+    EXPECT_EQ(values.size(), users.size());
+    online.Remove(users[3].HallKey);
+    EXPECT_EQ(online.FindByMediaValue(users[3].MediaValue), nullptr);
+    EXPECT_NE(online.FindByMediaValue(users[4].MediaValue), nullptr);
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 // every kind of bad value.
 #include "ServerConfig.h"
 
+#include "support/LogCapture.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,6 +26,24 @@ json MinimalConfig()
     })");
 }
 
+TEST(ServerConfigTest, AConfigurationWithTheRetiredHallWideMediaValueStillLoads)
+{
+    json j = MinimalConfig();
+    j["mediaValue"] = 7;
+    vlk::test::LogCapture log;
+    EXPECT_NO_THROW(ParseServerConfig(j.dump()));
+    EXPECT_EQ(log.Count("mediaValue is no longer used"), 1u);
+}
+
+TEST(ServerConfigTest, TheAnnouncedRelayPortsFollowTheRelayPortsUnlessGiven)
+{
+    json j = MinimalConfig();
+    j["relayPorts"] = {22012, 22023, 22034};
+    EXPECT_EQ(ParseServerConfig(j.dump()).AnnouncedRelayPorts, (std::vector<uint16_t>{22012, 22023, 22034}));
+    j["announcedRelayPorts"] = {23012, 23023, 23034};
+    EXPECT_EQ(ParseServerConfig(j.dump()).AnnouncedRelayPorts, (std::vector<uint16_t>{23012, 23023, 23034}));
+}
+
 TEST(ServerConfigTest, MinimalConfigTakesTheDefaults)
 {
     const TServerConfig c = ParseServerConfig(MinimalConfig().dump());
@@ -32,7 +52,9 @@ TEST(ServerConfigTest, MinimalConfigTakesTheDefaults)
     EXPECT_EQ(c.HttpPort, 8080);
     EXPECT_EQ(c.HallPageUrl(), "http://127.0.0.1:8080/hall.html");
     EXPECT_EQ(c.SecondUrl, c.HallPageUrl());
-    EXPECT_EQ(c.MediaValue, 0);
+    EXPECT_EQ(c.MediaPorts, (std::vector<uint16_t>{21011, 21022, 21033}));
+    EXPECT_EQ(c.RelayPorts, (std::vector<uint16_t>{21012, 21023, 21034}));
+    EXPECT_EQ(c.AnnouncedRelayPorts, c.RelayPorts);
     EXPECT_EQ(c.King, 0);
     ASSERT_EQ(c.Accounts.size(), 2u);
     EXPECT_EQ(c.Accounts[0].Level, kMemberLevel);
@@ -103,7 +125,12 @@ TEST(ServerConfigTest, BadConfigsNameTheField)
         {"listen is the any address", [](json& j) { j["listen"] = "0.0.0.0"; }, "listen: expected the dotted"},
         {"http port out of range", [](json& j) { j["httpPort"] = 70000; }, "httpPort: must lie between 1 and 65535"},
         {"http port as text", [](json& j) { j["httpPort"] = "80"; }, "httpPort: expected a whole number"},
-        {"media value too large", [](json& j) { j["mediaValue"] = 4294967296LL; }, "mediaValue: must lie between"},
+        {"media ports for two lines", [](json& j) { j["mediaPorts"] = {21011, 21022}; }, "mediaPorts: expected one port for each"},
+        {"relay port 0", [](json& j) { j["relayPorts"] = {0, 21023, 21034}; }, "relayPorts[0]: expected a port"},
+        {"media port of a room server", [](json& j) { j["mediaPorts"] = {21011, 20022, 21033}; },
+         "mediaPorts[1]: port 20022 is taken by another server"},
+        {"relay on a media port", [](json& j) { j["relayPorts"] = {21012, 21023, 21011}; },
+         "relayPorts[2]: port 21011 is taken by another server"},
         {"chat filter not a pattern", [](json& j) { j["chatFilter"] = "(坏话"; }, "chatFilter: not a valid regular expression"},
         {"account number 0", [](json& j) { j["accounts"][0]["number"] = 0; }, "accounts[0].number: must lie between"},
         {"account number among the guests'", [](json& j) { j["accounts"][0]["number"] = 2000000000; },

@@ -5,6 +5,9 @@
 #include "base/PollLoop.h"
 
 #include <cerrno>
+#include <charconv>
+#include <optional>
+#include <vector>
 #include <cstring>
 
 #include <unistd.h>
@@ -16,6 +19,9 @@ namespace {
 constexpr char kHelp[] =
     "commands:\n"
     "  announce TEXT   a system announcement to everybody in every room (at most 1000 bytes in GBK)\n"
+    "  mic ROOM USER on|off\n"
+    "                  puts USER (a member's number, or a guest's number in the rooms) on a mic of\n"
+    "                  ROOM or takes it off: only a user on a mic may send a stream\n"
     "  help            this list\n";
 
 std::string_view Trimmed(std::string_view text)
@@ -24,6 +30,16 @@ std::string_view Trimmed(std::string_view text)
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// A whole positive decimal number that fits 32 bits.
+std::optional<int32_t> Number(std::string_view text)
+{
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value <= 0)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -98,9 +114,34 @@ void TConsole::Run(std::string_view line)
             if (OnAnnounce)
                 OnAnnounce(text);
         }
+    } else if (command == "mic") {
+        RunMic(rest);
     } else {
         err_ << "vlkserver: unknown command \"" << command << "\"; help lists the commands" << std::endl;
     }
+}
+
+
+void TConsole::RunMic(std::string_view arguments)
+{
+    std::vector<std::string_view> words;
+    while (!arguments.empty()) {
+        const auto space = arguments.find_first_of(" \t");
+        words.push_back(arguments.substr(0, space));
+        arguments = space == std::string_view::npos ? std::string_view{} : Trimmed(arguments.substr(space));
+    }
+    const auto room = words.size() == 3 ? Number(words[0]) : std::nullopt;
+    const auto user = words.size() == 3 ? Number(words[1]) : std::nullopt;
+    if (!room || !user || (words[2] != "on" && words[2] != "off")) {
+        err_ << "vlkserver: mic needs a room, a user and on or off: mic ROOM USER on|off" << std::endl;
+        return;
+    }
+    const bool on = words[2] == "on";
+    if (!OnMic || !OnMic(*room, *user, on)) {
+        err_ << "vlkserver: mic: no room " << *room << std::endl;
+        return;
+    }
+    DebugLog().info("mic: {} {} a mic of room {}", *user, on ? "holds" : "leaves", *room);
 }
 
 } // namespace vlk::server

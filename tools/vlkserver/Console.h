@@ -1,8 +1,9 @@
 #pragma once
 // The commands an operator types on vlkserver's standard input: a system announcement to every
-// room, and help. The input may end at any time (a closed terminal, /dev/null): the server goes on
+// room, putting a member on a mic or taking it off, and help. The input may end at any time (a closed terminal, /dev/null): the server goes on
 // serving without it.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -24,6 +25,8 @@ public:
 
     // The text of an announcement, for every room.
     std::function<void(const std::string& text)> OnAnnounce;
+    // A user (the number the rooms know) on or off a mic of the room; false when no line hosts the room.
+    std::function<bool(int32_t room, int32_t user, bool on)> OnMic;
 
     // Reads fd on the loop whenever it is readable, and stops watching it at its end.
     void Watch(PollLoop& loop, int fd);
@@ -34,6 +37,7 @@ public:
 
 private:
     void Run(std::string_view line);
+    void RunMic(std::string_view arguments);
 
     std::ostream& out_;
     std::ostream& err_;

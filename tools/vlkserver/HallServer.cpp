@@ -154,7 +154,7 @@ void THallServer::OnLogin(const THallLogin& m, uint32_t address, uint16_t port)
     info.SetSessionValue(user.SessionValue);
     info.SetSessionWord(user.SessionWord);
     THallLoginAnswer answer(config_.ChatFilter);
-    answer.SetMediaValue(config_.MediaValue);
+    answer.SetMediaValue(user.MediaValue);
     answer.SetHallPageURL(config_.HallPageUrl());
     answer.SetSecondURL(config_.SecondUrl);
     answer.SetUserInfo(info);

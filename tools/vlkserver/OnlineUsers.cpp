@@ -35,6 +35,11 @@ TOnlineUsers::TAdded TOnlineUsers::Add(TOnlineUser& user)
         user.GuestNumber = nextGuest_;
         guests_[user.GuestNumber] = user.HallKey;
     }
+    std::uniform_int_distribution<int32_t> mediaValues(kMinMediaValue, kMaxMediaValue);
+    do
+        user.MediaValue = mediaValues(random_);
+    while (mediaValues_.contains(user.MediaValue));
+    mediaValues_[user.MediaValue] = user.HallKey;
     const uint64_t order = nextOrder_++;
     byKey_[user.HallKey] = {user, order};
     (user.UserID != 0 ? membersByAge_ : guestsByAge_)[order] = user.HallKey;
@@ -61,6 +66,12 @@ const TOnlineUser* TOnlineUsers::FindMember(int32_t userId) const
     return it == members_.end() ? nullptr : &byKey_.at(it->second).User;
 }
 
+const TOnlineUser* TOnlineUsers::FindByMediaValue(int32_t mediaValue) const
+{
+    auto it = mediaValues_.find(mediaValue);
+    return it == mediaValues_.end() ? nullptr : &byKey_.at(it->second).User;
+}
+
 bool TOnlineUsers::Remove(uint32_t hallKey)
 {
     auto it = byKey_.find(hallKey);
@@ -73,6 +84,7 @@ bool TOnlineUsers::Remove(uint32_t hallKey)
     auto guest = guests_.find(it->second.User.GuestNumber);
     if (guest != guests_.end() && guest->second == hallKey)
         guests_.erase(guest);
+    mediaValues_.erase(it->second.User.MediaValue);
     byKey_.erase(it);
     return true;
 }

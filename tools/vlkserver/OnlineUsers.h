@@ -5,6 +5,8 @@
 // only a member's log-in may push out a member, the one logged in longest ago.
 // In the rooms a guest cannot go by number 0, which stands for everybody there, so each guest
 // session gets a number of its own above every member number.
+// Each session also gets a MediaValue of its own, by which the media server knows whose register
+// text it reads.
 #include "ServerConfig.h"
 
 #include <cstdint>
@@ -32,6 +34,7 @@ struct TOnlineUser {
     uint16_t Port = 0;
     uint32_t LastSeen = 0;  // tick of the log-in or the last keep-alive
     int32_t GuestNumber = 0;   // handed out by TOnlineUsers::Add to guests
+    int32_t MediaValue = 0;    // handed out by TOnlineUsers::Add, unique among the sessions
 
     // The number the user goes by in rooms.
     int32_t RoomUserNumber() const { return UserID != 0 ? UserID : GuestNumber; }
@@ -41,6 +44,9 @@ class TOnlineUsers {
 public:
     static constexpr size_t kDefaultCapacity = 4096;
     static constexpr int32_t kFirstGuestNumber = TAccount::kMaxNumber + 1;
+    // Nine digits: the register text, cut to 20 characters, carries the seed and nine digits.
+    static constexpr int32_t kMinMediaValue = 100000000;
+    static constexpr int32_t kMaxMediaValue = 999999999;
 
     explicit TOnlineUsers(size_t capacity = kDefaultCapacity);
 
@@ -49,12 +55,13 @@ public:
         std::optional<TOnlineUser> Dropped;   // the session that went to make room
     };
 
-    // Gives the user a fresh hall key and session value and word (and a guest a guest number no
-    // other session holds) and adds it. A member must not be online already (see FindMember).
+    // Gives the user a fresh hall key, session value and word and MediaValue (and a guest a guest
+    // number no other session holds) and adds it. A member must not be online already (see FindMember).
     TAdded Add(TOnlineUser& user);
     TOnlineUser* Find(uint32_t hallKey, int32_t userId);
     const TOnlineUser* Find(uint32_t hallKey, int32_t userId) const;
     const TOnlineUser* FindMember(int32_t userId) const;
+    const TOnlineUser* FindByMediaValue(int32_t mediaValue) const;
     bool Remove(uint32_t hallKey);
     // A new session value and word, as each keep-alive answer hands out.
     void Renew(TOnlineUser& user);
@@ -77,6 +84,7 @@ private:
     std::map<uint64_t, uint32_t> guestsByAge_;
     std::unordered_map<int32_t, uint32_t> members_;   // member number -> hall key
     std::unordered_map<int32_t, uint32_t> guests_;    // guest number -> hall key
+    std::unordered_map<int32_t, uint32_t> mediaValues_;   // MediaValue -> hall key
     int32_t nextGuest_ = kFirstGuestNumber;
 };
 

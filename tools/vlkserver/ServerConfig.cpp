@@ -1,5 +1,6 @@
 #include "ServerConfig.h"
 
+#include "base/DebugLog.h"
 #include "base/Gbk.h"
 #include "shell/NetHelpers.h"
 
@@ -298,6 +299,39 @@ std::vector<TStarPair> ReadStars(TObjectReader& r, const char* key)
     return stars;
 }
 
+// One UDP port per line, or the fallback.
+std::vector<uint16_t> ReadLinePorts(TObjectReader& r, const char* key, const std::vector<uint16_t>& fallback)
+{
+    const json* list = r.Array(key, false, TServerConfig::kLines);
+    if (!list)
+        return fallback;
+    if (list->size() != TServerConfig::kLines)
+        Fail(key, "expected one port for each of the " + std::to_string(TServerConfig::kLines) + " lines");
+    std::vector<uint16_t> ports;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const json& port = (*list)[i];
+        if (!port.is_number_integer() || port.get<int64_t>() < 1 || port.get<int64_t>() > 65535)
+            Fail(Item(key, i), "expected a port, 1 to 65535");
+        ports.push_back(static_cast<uint16_t>(port.get<int64_t>()));
+    }
+    return ports;
+}
+
+// Every UDP port the servers bind is a different one.
+void CheckUdpPorts(const TServerConfig& config)
+{
+    std::set<uint16_t> taken{kHallPort};
+    for (int32_t line = 1; line <= TServerConfig::kLines; ++line)
+        taken.insert(RoomLinePort(line));
+    const std::pair<const char*, const std::vector<uint16_t>*> lists[] = {{"mediaPorts", &config.MediaPorts},
+                                                                          {"relayPorts", &config.RelayPorts}};
+    for (const auto& [key, ports] : lists) {
+        for (size_t i = 0; i < ports->size(); ++i)
+            if (!taken.insert((*ports)[i]).second)
+                Fail(Item(key, i), "port " + std::to_string((*ports)[i]) + " is taken by another server");
+    }
+}
+
 void CheckChatFilter(const std::string& pattern)
 {
     if (pattern.empty())
@@ -397,7 +431,13 @@ TServerConfig ParseServerConfig(std::string_view text)
     config.HttpPort = static_cast<uint16_t>(r.Int("httpPort", config.HttpPort, 1, 65535));
     config.Title = r.Text("title", config.Title, 200);
     config.SecondUrl = r.Text("secondUrl", config.HallPageUrl(), kUrlBytes);
-    config.MediaValue = static_cast<int32_t>(r.Int("mediaValue", 0, kMinI32, kMaxI32));
+    config.MediaPorts = ReadLinePorts(r, "mediaPorts", config.MediaPorts);
+    config.RelayPorts = ReadLinePorts(r, "relayPorts", config.RelayPorts);
+    config.AnnouncedRelayPorts = ReadLinePorts(r, "announcedRelayPorts", config.RelayPorts);
+    CheckUdpPorts(config);
+    // Configurations written before every session had a value of its own still load.
+    if (r.Get("mediaValue", false))
+        DebugLog().warn("configuration: mediaValue is no longer used: every hall session gets its own");
     config.ChatFilter = r.Text("chatFilter", "", kChatFilterBytes);
     CheckChatFilter(config.ChatFilter);
 

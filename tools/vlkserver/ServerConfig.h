@@ -87,12 +87,19 @@ struct TRoomConfig {
 };
 
 struct TServerConfig {
+    static constexpr int32_t kLines = 3;
+
     std::string Listen = "127.0.0.1";
     uint32_t ListenAddress = 0;   // network order, resolved from Listen
     uint16_t HttpPort = 8080;
     std::string Title = "vlkchat 聊天大厅";
     std::string SecondUrl;        // the hall page address unless the file names another
-    int32_t MediaValue = 0;
+    // Per line (index line - 1): the UDP ports of its media server and of its relay.
+    std::vector<uint16_t> MediaPorts{21011, 21022, 21033};
+    std::vector<uint16_t> RelayPorts{21012, 21023, 21034};
+    // The relay ports named to watchers in 1502: the relay's own, unless a forwarder stands in front
+    // of it (a NAT, or the tests' lossy hop).
+    std::vector<uint16_t> AnnouncedRelayPorts{21012, 21023, 21034};
     std::string ChatFilter;
     std::vector<TAccount> Accounts;
     std::vector<TRoomConfig> Rooms;

@@ -1,11 +1,12 @@
-// vlkserver: the loopback community server. It serves the hall, the room servers of the three
-// lines and the hall web page until SIGINT or SIGTERM, taking commands on its standard input; on
+// vlkserver: the loopback community server. It serves the hall, the room servers, media servers
+// and relays of the three lines and the hall web page until SIGINT or SIGTERM, taking commands on its standard input; on
 // request it only prints the two enciphered log-in arguments with which a launcher starts vlkchat
 // for a member.
 #include "AccountBook.h"
 #include "Console.h"
 #include "HallPage.h"
 #include "HallServer.h"
+#include "MediaLine.h"
 #include "OnlineUsers.h"
 #include "RoomServer.h"
 #include "ServerConfig.h"
@@ -64,11 +65,16 @@ int Serve(const vlk::server::TServerConfig& config, bool readCommands)
     std::vector<std::unique_ptr<TRoomServer>> lines;
     for (int32_t line = 1; line <= 3; ++line)
         lines.push_back(std::make_unique<TRoomServer>(config, line, online));
+    std::vector<std::unique_ptr<TMediaLine>> media;
+    for (int32_t line = 1; line <= TServerConfig::kLines; ++line)
+        media.push_back(std::make_unique<TMediaLine>(config, line, online));
     THallPage page(config, accounts);
     try {
         hall.Start();
         for (auto& server : lines)
             server->Start();
+        for (auto& line : media)
+            line->Start(loop);
         page.Start(config.Listen, config.HttpPort);
     } catch (const std::exception& e) {
         vlk::DebugLog().error("cannot start: {}", e.what());
@@ -86,6 +92,10 @@ int Serve(const vlk::server::TServerConfig& config, bool readCommands)
         for (auto& server : lines)
             server->Announce(text);
     };
+    console.OnMic = [&](int32_t room, int32_t user, bool on) {
+        const TRoomConfig* hosted = config.FindRoom(room);
+        return hosted && media[hosted->Line - 1]->Server().SetMic(room, user, on);
+    };
     if (readCommands)
         console.Watch(loop, STDIN_FILENO);
 
@@ -102,6 +112,8 @@ int Serve(const vlk::server::TServerConfig& config, bool readCommands)
     signal(SIGTERM, SIG_DFL);
     vlk::DebugLog().info("stopping");
     page.Stop();
+    for (auto& line : media)
+        line->Stop();
     for (auto& server : lines)
         server->Stop();
     hall.Stop();

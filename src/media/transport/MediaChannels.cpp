@@ -98,8 +98,10 @@ TMediaChannels::TVerdict TMediaChannels::Receive(const TDataPacket& packet, uint
         entry = TMissing{};
         c.Counters.Repaired.fetch_add(1, std::memory_order_relaxed);
     }
-    if (c.Highest + 1 < s) {
-        for (uint32_t i = c.Highest + 1; i < s; ++i) {
+    // After the jump test a gap spans at most kJump numbers; differences again, never Highest + 1,
+    // which wraps for a peer's number past the last one.
+    if (s > c.Highest && s - c.Highest > 1) {
+        for (uint32_t i = c.Highest + 1; i != s; ++i) {
             TMissing& gap = c.Missing[i % kMissingEntries];
             if (gap.Sequence != i) {
                 gap = TMissing{i, address, port, 0, 0};

@@ -93,7 +93,13 @@ TChatMessage Line(TChatUser from, TChatUser to, const char* html, bool whisper =
 
 TEnteringUser Member(int32_t number, const char* nick)
 {
-    return {.number = number, .nick = nick, .level = 15, .levelTitle = "VIP会员", .levelPicture = "VIP会员"};
+    TEnteringUser user;
+    user.number = number;
+    user.nick = nick;
+    user.level = 15;
+    user.levelTitle = "VIP会员";
+    user.levelPicture = "VIP会员";
+    return user;
 }
 
 QAction* Item(const FrameScene& s, const char* menu, const char* name)

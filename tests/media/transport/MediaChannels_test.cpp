@@ -138,6 +138,7 @@ TEST(MediaChannels, JumpsSilenceAndTheTopOfTheNumbers)
         {"100 after 500 jumps back", {499, 500, 100}, 100, 0},
         {"near the top, 300 ahead is no jump", {0xFFFFFF00, 0xFFFFFF01}, 0xFFFFFF01, 0},
         {"0 after the last number starts again", {0xFFFFFFF9, 0xFFFFFFFA, 0}, 0, 0},
+        {"a number past the last one from a peer", {0xFFFFFFFF, 0xFFFFFFFE}, 0xFFFFFFFF, 0},
     };
     for (const Case& c : cases) {
         TMediaChannels channels;

@@ -25,7 +25,7 @@ namespace vlk::test {
 
 // Two members (123456 and 888888), an open room per line and a password room on line 2.
 inline constexpr char kHarnessConfig[] = R"({
-  "listen": "127.0.0.1", "httpPort": 8080, "mediaValue": 7, "chatFilter": "坏话|脏话",
+  "listen": "127.0.0.1", "httpPort": 8080, "chatFilter": "坏话|脏话",
   "accounts": [
     {"number": 10001, "passwordMd5": "e10adc3949ba59abbe56e057f20f883e", "nickname": "小明",
      "level": 15, "roomLimit": 3, "hidden": true, "coins": 500, "points": 20},
