@@ -29,8 +29,14 @@ __attribute__((noinline)) void* operator new(size_t size)
         return p;
     throw std::bad_alloc();
 }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -44,7 +50,8 @@ using THandler = std::function<void(uint32_t, uint16_t, size_t, const uint8_t*)>
 // One datagram renumbered for each packet; numbers divisible by lossEvery are left out.
 class Stream {
 public:
-    Stream(size_t payload, uint32_t lossEvery) : datagram_(media::kDataHeaderSize + payload, 0x5A), lossEvery_(lossEvery)
+    Stream(size_t payload, uint32_t lossEvery)
+        : datagram_(media::kDataHeaderSize + payload, 0x5A), lossEvery_(lossEvery)
     {
         WriteDataHeader(datagram_.data(), 0, static_cast<uint16_t>(payload), media::kAudioChannel);
     }
@@ -67,8 +74,8 @@ private:
 void Finish(benchmark::State& state, uint64_t allocationsBefore, uint64_t handled)
 {
     state.SetItemsProcessed(state.iterations());
-    state.counters["allocs_per_packet"] =
-        static_cast<double>(allocations.load() - allocationsBefore) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_packet"] = static_cast<double>(allocations.load() - allocationsBefore) /
+                                          static_cast<double>(state.iterations());
     if (handled != static_cast<uint64_t>(state.iterations()))
         state.SkipWithError("not every packet was handed on");
 }
@@ -101,8 +108,8 @@ void BM_PlainReceive(benchmark::State& state)
     for (auto _ : state) {
         const uint8_t* data = stream.Next();
         const size_t size = stream.Size();
-        if (LoadU32Le(data) == media::kDataMagic && size == LoadU16Le(data + 8) + media::kDataHeaderSize
-            && media::ValidChannel(data[10]))
+        if (LoadU32Le(data) == media::kDataMagic && size == LoadU16Le(data + 8) + media::kDataHeaderSize &&
+            media::ValidChannel(data[10]))
             handler(kSender, kSenderPort, size, data);
     }
     Finish(state, before, handled);

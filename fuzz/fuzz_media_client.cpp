@@ -67,18 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint32_t from = 0x0100007F + ((target >> 3) & 3);
         const uint16_t port = static_cast<uint16_t>(5000 + (target >> 5));
         switch (target % 6) {
-        case 0:
-            receiver.DoReadPack(from, port, n, bytes);
-            break;
-        case 1:
-            uplinkEndpoint->DoReadPack(from, port, n, bytes);
-            break;
-        case 2:
-            control->DoReadPack(from, port, n, bytes);
-            break;
-        case 3:
-            downlinkData->DoReadPack(from, port, n, bytes);
-            break;
+        case 0: receiver.DoReadPack(from, port, n, bytes); break;
+        case 1: uplinkEndpoint->DoReadPack(from, port, n, bytes); break;
+        case 2: control->DoReadPack(from, port, n, bytes); break;
+        case 3: downlinkData->DoReadPack(from, port, n, bytes); break;
         case 4:
             // The bytes as our own payload, so that stores, echoes and resend answers come into play.
             if (n > 0)

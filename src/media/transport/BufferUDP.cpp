@@ -34,16 +34,13 @@ void TBufferUDP::DoReadPack(uint32_t address, uint16_t port, size_t length, cons
                              [&](const uint8_t* datagram, size_t size) { SendBuf(address, port, size, datagram); });
             return;
         case TDatagramKind::DataPacket:
-            if (channels_.Receive(*ParseDataPacket(data, length), address, port, GetTickCount())
-                    == TMediaChannels::TVerdict::Deliver
-                && OnBufferPack)
+            if (channels_.Receive(*ParseDataPacket(data, length), address, port, GetTickCount()) ==
+                    TMediaChannels::TVerdict::Deliver &&
+                OnBufferPack)
                 OnBufferPack(address, port, length, data);
             return;
-        case TDatagramKind::OutsideChannels:
-            return;
-        case TDatagramKind::Other:
-            TUDP::DoReadPack(address, port, length, data);
-            return;
+        case TDatagramKind::OutsideChannels: return;
+        case TDatagramKind::Other: TUDP::DoReadPack(address, port, length, data); return;
         }
     } catch (const std::exception& e) {
         failures_.Write(address, "TBufferUDP.DoReadPack: {}", e.what());

@@ -6,8 +6,7 @@ TRecvClient::TRecvClient(uint32_t broadcasterId, int32_t mediaValue, std::unique
                          std::unique_ptr<TBufferUDP> data)
     : broadcasterId_(broadcasterId),
       registerMessage_(BuildRegister({mediacmd::kRegisterWatcher, RegisterText(mediaValue), broadcasterId})),
-      control_(std::move(control)),
-      data_(std::move(data))
+      control_(std::move(control)), data_(std::move(data))
 {
     control_->OnReceive = [this](uint32_t address, uint16_t port, size_t length, const uint8_t* bytes) {
         HandleReply(address, port, length, bytes);
@@ -105,9 +104,7 @@ void TRecvClient::DoTimer()
         Subscribe();
         return;
     case StateIdle:
-    case StateNoAnswer:
-        timer_.SetEnabled(false);
-        return;
+    case StateNoAnswer: timer_.SetEnabled(false); return;
     }
 }
 

@@ -29,7 +29,13 @@ public:
     static constexpr uint32_t kRegisterInterval = 2000;   // ms between attempts
     static constexpr uint32_t kKeepAliveInterval = 30000; // ms between subscriptions
     static constexpr int kMaxAttempts = 10;
-    enum TState : uint8_t { StateIdle = 0, StateRegistering = 1, StateRegistered = 2, StateRefused = 3, StateNoAnswer = 4 };
+    enum TState : uint8_t {
+        StateIdle = 0,
+        StateRegistering = 1,
+        StateRegistered = 2,
+        StateRefused = 3,
+        StateNoAnswer = 4
+    };
 
     // The endpoints are real ones (the data endpoint of 200 slots of 2048 bytes) unless a test hands
     // in others. Thread: GUI. Locks: none.

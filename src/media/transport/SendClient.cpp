@@ -1,6 +1,5 @@
 #include "media/transport/SendClient.h"
 
-
 namespace vlk {
 
 TSendClient::TSendClient(uint32_t streamId, int32_t mediaValue, std::unique_ptr<TBufferUDP> endpoint)

@@ -20,9 +20,15 @@ namespace vlk {
 
 class TSendClient {
 public:
-    static constexpr uint32_t kRegisterInterval = 2000;   // ms between attempts
+    static constexpr uint32_t kRegisterInterval = 2000; // ms between attempts
     static constexpr int kMaxAttempts = 10;
-    enum TState : uint8_t { StateIdle = 0, StateRegistering = 1, StateRegistered = 2, StateRefused = 3, StateNoAnswer = 4 };
+    enum TState : uint8_t {
+        StateIdle = 0,
+        StateRegistering = 1,
+        StateRegistered = 2,
+        StateRefused = 3,
+        StateNoAnswer = 4
+    };
 
     // The endpoint is a real one of 200 slots of 2048 bytes unless a test hands in another.
     // Thread: GUI. Locks: none.

@@ -7,8 +7,8 @@ TvlkRecvUDP::~TvlkRecvUDP()
     Stop();
 }
 
-void TvlkRecvUDP::Start(uint32_t broadcasterId, bool isSelf, uint32_t serverAddress, uint16_t serverPort,
-                        bool video, bool audio, int32_t mediaValue)
+void TvlkRecvUDP::Start(uint32_t broadcasterId, bool isSelf, uint32_t serverAddress, uint16_t serverPort, bool video,
+                        bool audio, int32_t mediaValue)
 {
     Stop();
     isSelf_ = isSelf;
@@ -26,7 +26,7 @@ void TvlkRecvUDP::Start(uint32_t broadcasterId, bool isSelf, uint32_t serverAddr
 void TvlkRecvUDP::Stop()
 {
     active_ = false;
-    client_.reset();   // its destructor leaves the relay and closes both endpoints
+    client_.reset(); // its destructor leaves the relay and closes both endpoints
 }
 
 const TChannelCounters* TvlkRecvUDP::Counters(uint8_t channel) const

@@ -19,8 +19,8 @@ public:
     // Replaces any client by a new one for the broadcaster, subscribed to channel 1 when video and
     // channel 2 when audio is wanted (neither for our own stream), and starts it.
     // Thread: GUI. Locks: the client's.
-    void Start(uint32_t broadcasterId, bool isSelf, uint32_t serverAddress, uint16_t serverPort, bool video,
-               bool audio, int32_t mediaValue);
+    void Start(uint32_t broadcasterId, bool isSelf, uint32_t serverAddress, uint16_t serverPort, bool video, bool audio,
+               int32_t mediaValue);
     // Thread: GUI. Locks: the client's.
     void Stop();
 

@@ -26,7 +26,7 @@ struct Receipts {
     std::mutex mutex;
     std::condition_variable changed;
     std::map<uint32_t, int> count;
-    uint32_t contiguous = 1;   // the lowest number 1.. not yet delivered
+    uint32_t contiguous = 1; // the lowest number 1.. not yet delivered
     int damaged = 0;
 
     void Add(uint32_t sequence, uint32_t index)
@@ -73,8 +73,8 @@ TEST(BufferUDPLoopback, TwoThousandPacketsThroughALossyRelayArriveExactlyOnce)
     // A packet is asked for twice at most; a relay that drops one datagram (a packet, or the request
     // for it) once still leaves every loss repairable.
     options.maxDropsOfOneDatagram = 1;
-    test::TImpairmentRelay relay(kLoopback, kLoopback, sender.Socket().LocalPort(), kLoopback, receiver.Socket().LocalPort(),
-                           options);
+    test::TImpairmentRelay relay(kLoopback, kLoopback, sender.Socket().LocalPort(), kLoopback,
+                                 receiver.Socket().LocalPort(), options);
 
     uint8_t payload[100] = {};
     // Numbers start at 0, which can never be asked for again (0 marks a free entry): packet 0 only

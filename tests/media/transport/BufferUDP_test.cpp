@@ -81,14 +81,27 @@ TEST_F(BufferUDP, EachDatagramIsDeliveredDroppedOrPassedOnByWhatItIs)
         {"a control message", {{{0xB9, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}, {}, 1, 0, 0},
         {"a data packet outside the channels", {{Packet(3, 33)}, {Packet(3, 0)}}, {}, 0, 0, 0},
         {"a resend request outside the channels", {{Request(3, 33)}}, {}, 0, 0, 0},
-        {"a resend request one byte long", {{[] { auto r = Request(3, 2); r.push_back(0); return r; }()}}, {}, 1, 0, 0},
+        {"a resend request one byte long",
+         {{[] {
+             auto r = Request(3, 2);
+             r.push_back(0);
+             return r;
+         }()}},
+         {},
+         1,
+         0,
+         0},
         {"5, 9, then 7 repaired: 9 stays highest", {{Packet(5)}, {Packet(9), kPeerB}, {Packet(7)}}, {5, 9, 7}, 0, 9, 6},
         {"a copy is delivered once", {{Packet(5)}, {Packet(5)}}, {5}, 0, 5, 4},
         {"a first packet 1000 is a jump", {{Packet(1000)}}, {1000}, 0, 1000, 0},
         {"a first packet 250 leaves 1..249 missing", {{Packet(250)}}, {250}, 0, 250, 249},
         {"100 after 500 jumps back", {{Packet(500)}, {Packet(503)}, {Packet(100)}}, {500, 503, 100}, 0, 100, 0},
-        {"0 after 0xFFFFFFFA", {{Packet(0xFFFFFFF9)}, {Packet(0xFFFFFFFA)}, {Packet(0)}, {Packet(1)}},
-         {0xFFFFFFF9, 0xFFFFFFFA, 0, 1}, 0, 1, 0},
+        {"0 after 0xFFFFFFFA",
+         {{Packet(0xFFFFFFF9)}, {Packet(0xFFFFFFFA)}, {Packet(0)}, {Packet(1)}},
+         {0xFFFFFFF9, 0xFFFFFFFA, 0, 1},
+         0,
+         1,
+         0},
     };
     for (const Case& c : cases) {
         endpoint.SetActive(false);

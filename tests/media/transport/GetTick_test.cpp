@@ -16,12 +16,11 @@ TEST(GetTick, FollowsTheSystemTickWhenAheadAndOtherwiseCountsOn)
         uint32_t advance;
         uint32_t expected;
     } steps[] = {
-        {0, 0xFFFFFFF0},   // ahead of 0
-        {0, 0xFFFFFFF1},   // the same tick again
-        {0, 0xFFFFFFF2},
-        {1, 0xFFFFFFF3},   // still behind the count
-        {5, 0xFFFFFFF6},   // ahead again
-        {0x20, 0xFFFFFFF7},   // the system tick wrapped to 0x16: behind
+        {0, 0xFFFFFFF0},                     // ahead of 0
+        {0, 0xFFFFFFF1},                     // the same tick again
+        {0, 0xFFFFFFF2},    {1, 0xFFFFFFF3}, // still behind the count
+        {5, 0xFFFFFFF6},                     // ahead again
+        {0x20, 0xFFFFFFF7},                  // the system tick wrapped to 0x16: behind
     };
     for (const Step& s : steps) {
         clock.Advance(s.advance);

@@ -108,7 +108,7 @@ TEST(MediaClientsLoopback, AStreamGoesFromTheUplinkThroughTheServerToTheWatcher)
         << "subscribed to audio only";
 
     TvlkSendUDP uplink;
-    uplink.SendPack(media::kAudioChannel, "early", 5);   // no client: dropped
+    uplink.SendPack(media::kAudioChannel, "early", 5); // no client: dropped
     uplink.Start(0, kLoopback, server.Port(), 4242);
     ASSERT_TRUE(WaitUntil([&] {
         uplink.SendPack(media::kVideoChannel, "video", 5);

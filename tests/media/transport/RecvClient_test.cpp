@@ -31,8 +31,7 @@ std::vector<uint8_t> Reply(uint32_t relay, size_t size = mediacmd::kWatcherReply
 class RecvClient : public ::testing::Test {
 protected:
     RecvClient()
-        : control(new test::TMemoryUDP),
-          data(new test::TMemoryBufferUDP),
+        : control(new test::TMemoryUDP), data(new test::TMemoryBufferUDP),
           client(kBroadcaster, 4242, std::unique_ptr<TUDP>(control), std::unique_ptr<TBufferUDP>(data))
     {
     }
@@ -110,7 +109,7 @@ TEST_F(RecvClient, ARefusalCountsOnlyBeforeRegistration)
         const char* name;
         std::vector<std::vector<uint8_t>> replies;
         TRecvClient::TState state;
-        bool controlOpen;   // after the next timer step
+        bool controlOpen; // after the next timer step
     } cases[] = {
         {"refused", {Reply(0)}, TRecvClient::StateRefused, false},
         {"refused after registration", {Reply(kRelay), Reply(0)}, TRecvClient::StateRegistered, true},
@@ -138,16 +137,11 @@ TEST_F(RecvClient, SetChannelChangesTheMaskAndSubscribesOnlyWhenItChanged)
         uint32_t mask;
         bool sent;
     } steps[] = {
-        {0, true, 0xFFFFFF, true},
-        {0, true, 0xFFFFFF, false},
-        {33, true, 0xFFFFFF, false},
-        {-1, false, 0xFFFFFF, false},
-        {0, false, 0, true},
-        {1, true, 1, true},
-        {2, true, 3, true},
-        {32, true, 0x80000003, true},
-        {1, false, 0x80000002, true},
-        {33, false, 0x80000002, false},
+        {0, true, 0xFFFFFF, true},    {0, true, 0xFFFFFF, false},
+        {33, true, 0xFFFFFF, false},  {-1, false, 0xFFFFFF, false},
+        {0, false, 0, true},          {1, true, 1, true},
+        {2, true, 3, true},           {32, true, 0x80000003, true},
+        {1, false, 0x80000002, true}, {33, false, 0x80000002, false},
     };
     for (const Step& s : steps) {
         client.SetChannel(s.channel, s.on);

@@ -33,8 +33,8 @@ protected:
         size_t n = 0;
         for (const auto& d : endpoint->sent) {
             const auto r = ParseRegister(d.bytes.data(), d.bytes.size());
-            n += r && r->Code == mediacmd::kRegisterSender && r->Text.size() == RegisterText(4242).size() && r->Id == kStream
-                 && d.address == kServer && d.port == kServerPort;
+            n += r && r->Code == mediacmd::kRegisterSender && r->Text.size() == RegisterText(4242).size() &&
+                 r->Id == kStream && d.address == kServer && d.port == kServerPort;
         }
         return n;
     }
@@ -72,7 +72,7 @@ TEST_F(SendClient, OnlyAnExactAcceptingReplyRegisters)
         const char* name;
         std::vector<uint8_t> reply;
         TSendClient::TState state;
-        bool open;   // after the next timer step
+        bool open; // after the next timer step
     } cases[] = {
         {"accepted", Reply(0, kStream), TSendClient::StateRegistered, true},
         {"refused", Reply(1, kStream), TSendClient::StateRefused, false},
