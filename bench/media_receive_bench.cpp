@@ -1,6 +1,8 @@
 // CPU per data packet through the media endpoint's receive path (DoReadPack: kind, channel tables,
 // gap marking, OnBufferPack), against a plain loop that checks the same datagrams and hands them to
-// the same kind of handler; and heap allocations per packet, which must be none.
+// the same kind of handler; and the heap allocations during the whole run, which must stay the
+// benchmark library's own few (as many as in the plain loop) however many packets pass: none per
+// packet.
 //
 // Arguments: payload bytes, and every how many numbers one is lost (0: none).
 #include "RatioReporter.h"
@@ -74,8 +76,7 @@ private:
 void Finish(benchmark::State& state, uint64_t allocationsBefore, uint64_t handled)
 {
     state.SetItemsProcessed(state.iterations());
-    state.counters["allocs_per_packet"] = static_cast<double>(allocations.load() - allocationsBefore) /
-                                          static_cast<double>(state.iterations());
+    state.counters["allocations"] = static_cast<double>(allocations.load() - allocationsBefore);
     if (handled != static_cast<uint64_t>(state.iterations()))
         state.SkipWithError("not every packet was handed on");
 }
