@@ -1,5 +1,6 @@
 #include "net/kpUDPSocket.h"
 
+#include "base/Clock.h"
 #include "base/DebugLog.h"
 
 #include <arpa/inet.h>
@@ -111,8 +112,9 @@ void TkpUDPSocket::ReceiveLoop()
 {
     pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
     int failures = 0;
+    uint32_t lastTick = GetTickCount();
     while (!terminated_) {
-        if (poll_(fds, 2, -1) < 0) {
+        if (poll_(fds, 2, TickWait(lastTick)) < 0) {
             const int code = errno;
             if (code == EINTR)
                 continue;
@@ -137,6 +139,19 @@ void TkpUDPSocket::ReceiveLoop()
         else
             DiscardDatagram();   // or poll would report it forever
     }
+}
+
+int TkpUDPSocket::TickWait(uint32_t& lastTick)
+{
+    if (tickInterval_ == 0 || !OnTick)
+        return -1;
+    const uint32_t now = GetTickCount();
+    const uint32_t elapsed = TickDiff(now, lastTick);
+    if (elapsed < tickInterval_)
+        return static_cast<int>(tickInterval_ - elapsed);
+    lastTick = now;
+    OnTick(*this);
+    return static_cast<int>(tickInterval_);
 }
 
 void TkpUDPSocket::DiscardDatagram()

@@ -68,6 +68,13 @@ public:
     std::function<void(TkpUDPSocket&, TSocketErrorKind, int& code)> OnError;
     // Raised on the receive thread when a datagram is waiting.
     std::function<void(TkpUDPSocket&)> OnRead;
+    // Raised on the receive thread every TickInterval ms of the clock tick while the socket is open,
+    // between datagrams: periodic work that must not wait for the GUI thread (loss repair). A
+    // stream of datagrams does not hold it off.
+    std::function<void(TkpUDPSocket&)> OnTick;
+    // 0 (the default): no OnTick. Set while inactive.
+    uint32_t TickInterval() const { return tickInterval_; }
+    void SetTickInterval(uint32_t ms) { tickInterval_ = ms; }
 
     // The receive thread's wait; poll(2) unless a test hands in one that fails. Set while inactive.
     void SetPollFunction(TPollFunction poll) { poll_ = std::move(poll); }
@@ -76,6 +83,9 @@ private:
     void Open();
     void Close();
     void ReceiveLoop();
+    // How long the receive thread may wait for a datagram before the next OnTick is due; -1 for
+    // no OnTick. Raises OnTick when it is due.
+    int TickWait(uint32_t& lastTick);
     void ApplyBufferSize(int option, int bytes, const char* messageFormat);
 
     int fd_ = -1;
@@ -85,6 +95,7 @@ private:
     std::atomic<bool> terminated_{false};
     std::thread thread_;
     uint16_t localPort_ = 0;
+    uint32_t tickInterval_ = 0;
     uint32_t bindAddress_ = 0;
     int sendBufferSize_ = kDefaultBufferSize;
     int recvBufferSize_ = kDefaultBufferSize;

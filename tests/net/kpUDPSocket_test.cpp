@@ -2,6 +2,7 @@
 // and the endpoint's read routine on top of it.
 #include "net/kpUDPSocket.h"
 
+#include "base/ManualClock.h"
 #include "net/UDP.h"
 #include "support/LogCapture.h"
 
@@ -181,6 +182,51 @@ TEST(kpUDPSocket, ClosingUnderFloodStopsPromptlyAndNoReadFollows)
     receiver.SetLocalPort(0);
     receiver.SetActive(true);   // reopens afresh
     EXPECT_TRUE(receiver.Active());
+}
+
+TEST(kpUDPSocket, TheTickRunsOnTheReceiveThreadByTheClockEvenUnderAFlood)
+{
+    ManualClock clock(50000);
+    ClockScope scope(clock);
+    std::atomic<int> ticks{0};
+    std::atomic<bool> onReceiveThread{true};
+    const auto testThread = std::this_thread::get_id();
+    TkpUDPSocket receiver;
+    receiver.SetBindAddress(kLoopback);
+    receiver.OnRead = [](TkpUDPSocket& s) { s.DiscardDatagram(); };
+    receiver.OnTick = [&](TkpUDPSocket&) {
+        onReceiveThread = onReceiveThread && std::this_thread::get_id() != testThread;
+        ++ticks;
+    };
+    receiver.SetTickInterval(100);
+    receiver.SetActive(true);
+    const auto waitForTicks = [&](int n) {
+        for (int i = 0; i < 400 && ticks < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return ticks >= n;
+    };
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(ticks, 0) << "the clock has not moved";
+    clock.Advance(100);
+    EXPECT_TRUE(waitForTicks(1));
+
+    std::atomic<bool> flooding{true};
+    const uint16_t port = receiver.LocalPort();
+    std::thread flood([&] {
+        TkpUDPSocket sender;
+        sender.SetActive(true);
+        while (flooding)
+            sender.SendBuf("flood", 5, port, kLoopback);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    clock.Advance(100);
+    EXPECT_TRUE(waitForTicks(2)) << "datagrams do not hold the tick off";
+    flooding = false;
+    flood.join();
+    receiver.SetActive(false);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_TRUE(onReceiveThread);
 }
 
 TEST(kpUDPSocket, FailingPollIsRetriedAndTheSocketReadsOn)
