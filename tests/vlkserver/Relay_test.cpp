@@ -104,9 +104,11 @@ TEST_F(RelayTest, AnswersResendRequestsFromItsOwnStore)
     std::array<uint8_t, media::kResendRequestSize> request{};
     WriteResendRequest(request.data(), 2, 1);
     f.ToRelay(request, a, 8000);
-    ASSERT_EQ(f.fromRelay.size(), 1u);
-    EXPECT_EQ(f.fromRelay[0].address, a);
-    EXPECT_EQ(f.fromRelay[0].bytes, TMediaFixture::Packet(2, 1, 2));
+    ASSERT_EQ(f.fromRelay.size(), 2u) << "each answer goes out twice";
+    for (const auto& answer : f.fromRelay) {
+        EXPECT_EQ(answer.address, a);
+        EXPECT_EQ(answer.bytes, TMediaFixture::Packet(2, 1, 2));
+    }
     EXPECT_TRUE(RequestsUp().empty());   // answered here, not passed up
 
     f.fromRelay.clear();
@@ -142,10 +144,12 @@ TEST_F(RelayTest, AsksTheBroadcasterForTheUplinksGapsAndPassesTheRepairOn)
     ASSERT_EQ(f.fromRelay.size(), 1u);
     EXPECT_EQ(f.fromRelay[0].bytes, TMediaFixture::Packet(3, 2));
 
-    // Number 2 is asked for once more, after the spacing, and then given up.
-    f.fromMedia.clear();
-    f.clock.Advance(TMediaChannels::kRequestSpacing + TMediaChannels::kResendInterval);
-    EXPECT_EQ(RequestsUp(), (std::vector<std::pair<uint32_t, uint8_t>>{{2, 2}}));
+    // Number 2 is asked for again after each spacing, four times in all, and then given up.
+    for (int again = 1; again < TRelay::kUplinkRequests; ++again) {
+        f.fromMedia.clear();
+        f.clock.Advance(TRelay::kUplinkRequestSpacing + TMediaChannels::kResendInterval);
+        EXPECT_EQ(RequestsUp(), (std::vector<std::pair<uint32_t, uint8_t>>{{2, 2}})) << again;
+    }
     f.fromMedia.clear();
     f.clock.Advance(5000);
     EXPECT_TRUE(RequestsUp().empty());

@@ -30,6 +30,14 @@ void TRelay::Stop()
     sweepTimer_.SetEnabled(false);
 }
 
+std::unique_ptr<TMediaChannels> TRelay::NewChannels()
+{
+    // The relay stores what it receives, so a packet in its own store is no echo. Every watcher
+    // waits on its uplink repairs, so it asks the broadcaster harder than a client asks it.
+    return std::make_unique<TMediaChannels>(TMediaChannels::kSlotCount, TMediaChannels::kSlotSize, false,
+                                            TRepairPolicy{kUplinkRequests, kUplinkRequestSpacing});
+}
+
 TRelay::TStream* TRelay::Open(int32_t broadcaster)
 {
     auto it = streams_.find(broadcaster);
@@ -38,8 +46,7 @@ TRelay::TStream* TRelay::Open(int32_t broadcaster)
     if (streams_.size() >= kMaxStreams)
         return nullptr;
     TStream& stream = streams_[broadcaster];
-    // The relay stores what it receives, so a packet in its own store is no echo.
-    stream.Channels = std::make_unique<TMediaChannels>(TMediaChannels::kSlotCount, TMediaChannels::kSlotSize, false);
+    stream.Channels = NewChannels();
     return &stream;
 }
 
@@ -63,7 +70,7 @@ bool TRelay::Register(int32_t broadcaster, uint32_t address, uint16_t port)
     }
     stream->Address = address;
     stream->Port = port;
-    stream->Channels = std::make_unique<TMediaChannels>(TMediaChannels::kSlotCount, TMediaChannels::kSlotSize, false);
+    stream->Channels = NewChannels();
     sources_[Endpoint(address, port)] = broadcaster;
     DebugLog().info("relay: {} sends from {}", broadcaster, Peer(address, port));
     return true;
@@ -195,10 +202,13 @@ void TRelay::AnswerResend(const TResendRequest& request, uint32_t address, uint1
     for (auto& [broadcaster, stream] : streams_)
         for (const TSubscriber& s : stream.Subscribers)
             if (s.Address == address && s.Port == port && (s.Mask & bit)) {
+                // Twice: a watcher asks for a number twice at most, so an answer lost on its way
+                // costs it dear, and answers are a small share of the stream.
                 if (stream.Channels->Resend(request, [&](const uint8_t* datagram, size_t length) {
                         toWatchers_(address, port, datagram, length);
+                        toWatchers_(address, port, datagram, length);
                     }))
-                    ++forwarded_;
+                    forwarded_ += 2;
                 break;
             }
 }

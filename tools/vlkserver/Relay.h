@@ -36,6 +36,10 @@ public:
     static constexpr size_t kMaxSubscribersPerStream = 64;
     static constexpr size_t kMaxSubscriptionsPerHost = 16;
     static constexpr size_t kMaxGrants = 4096;
+    // Uplink gaps: asked for up to four times, 150 ms apart (well inside the broadcaster's store of
+    // about a second).
+    static constexpr int kUplinkRequests = 4;
+    static constexpr uint32_t kUplinkRequestSpacing = 150;
 
     // toBroadcasters: the media server's socket, where the uplink comes in (resend requests);
     // toWatchers: the relay's own socket (the stream, resent packets).
@@ -61,6 +65,7 @@ public:
     void Downlink(const uint8_t* data, size_t size, uint32_t address, uint16_t port);
     // The resend timer's work: asks the broadcasters for the uplink's gaps.
     void ScanMissing();
+    static std::unique_ptr<TMediaChannels> NewChannels();
     // The sweep timer's work: ends lapsed subscriptions and forgets old grants.
     void Sweep();
 

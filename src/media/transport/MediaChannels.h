@@ -32,6 +32,13 @@ struct TChannelCounters {
     std::atomic<uint64_t> GivenUp{0};        // missing numbers asked for twice that never came
 };
 
+// How often and how far apart a missing number is asked for: the clients keep to twice, 500 ms
+// apart; a relay, on whose repairs every watcher waits, may ask harder.
+struct TRepairPolicy {
+    int MaxRequests = 2;
+    uint32_t RequestSpacing = 500;   // ms
+};
+
 class TMediaChannels {
 public:
     static constexpr size_t kSlotCount = 200;
@@ -40,8 +47,8 @@ public:
     // A jump of more than this many numbers either way is a restarted stream.
     static constexpr uint32_t kJump = 300;
     static constexpr uint32_t kResendInterval = 100;      // ms between resend scans
-    static constexpr uint32_t kRequestSpacing = 500;      // ms between two requests for one number
-    static constexpr int kMaxRequests = 2;
+    static constexpr uint32_t kRequestSpacing = TRepairPolicy{}.RequestSpacing;
+    static constexpr int kMaxRequests = TRepairPolicy{}.MaxRequests;
     static constexpr uint32_t kSilentChannel = 180000;    // ms after which a channel is not scanned
     static constexpr int kMaxEchoes = 10;
 
@@ -55,7 +62,8 @@ public:
     // echoTest: a datagram whose number sits in our own store is taken for our own packet coming
     // back (the client's endpoints, which may send and receive on one socket); a relay, which
     // stores what it receives, turns it off.
-    explicit TMediaChannels(size_t slotCount = kSlotCount, size_t slotSize = kSlotSize, bool echoTest = true);
+    explicit TMediaChannels(size_t slotCount = kSlotCount, size_t slotSize = kSlotSize, bool echoTest = true,
+                            TRepairPolicy repair = {});
     ~TMediaChannels();
     TMediaChannels(const TMediaChannels&) = delete;
     TMediaChannels& operator=(const TMediaChannels&) = delete;
@@ -77,10 +85,10 @@ public:
     // echo test, freeing its missing entry, recording the gap before it, raising the highest number.
     TVerdict Receive(const TDataPacket& packet, uint32_t address, uint16_t port, uint32_t now);
     // The resend scan at tick now: for each channel heard within kSilentChannel ms, each missing
-    // number whose last request is more than kRequestSpacing ms old is asked for again through
-    // request(uint32_t address, uint16_t port, const uint8_t* request9), at most kMaxRequests times.
-    // The entry is freed once its last request has had kRequestSpacing ms to be answered, so that a
-    // packet answering it still counts as repaired and only one that never came as given up.
+    // number whose last request is more than the policy's spacing old is asked for again through
+    // request(uint32_t address, uint16_t port, const uint8_t* request9), at most the policy's number
+    // of times. The entry is freed once its last request has had the spacing to be answered, so
+    // that a packet answering it still counts as repaired and only one that never came as given up.
     template <class F>
     void ScanMissing(uint32_t now, F&& request);
 
@@ -129,6 +137,7 @@ private:
     const size_t slotCount_;
     const size_t slotSize_;
     const bool echoTest_;
+    const TRepairPolicy repair_;
     mutable std::mutex mutex_;
     std::array<TChannel, media::kChannelCount> channels_;
     int echoes_ = 0;
@@ -174,9 +183,9 @@ void TMediaChannels::ScanMissing(uint32_t now, F&& request)
         if (!c.Heard || TickDiff(now, c.LastReceive) >= kSilentChannel)
             continue;
         for (TMissing& entry : c.Missing) {
-            if (entry.Sequence == 0 || TickDiff(now, entry.LastRequest) <= kRequestSpacing)
+            if (entry.Sequence == 0 || TickDiff(now, entry.LastRequest) <= repair_.RequestSpacing)
                 continue;
-            if (entry.Requests >= kMaxRequests) {
+            if (entry.Requests >= repair_.MaxRequests) {
                 entry = TMissing{};
                 c.Counters.GivenUp.fetch_add(1, std::memory_order_relaxed);
                 continue;
