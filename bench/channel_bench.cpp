@@ -33,7 +33,10 @@ double ProcessCpuMicros()
 }
 
 // Enough messages per round to keep the pipe busy, few enough that no socket buffer overflows.
-size_t Batch(size_t size) { return size > 1000 ? 16 : 256; }
+size_t Batch(size_t size)
+{
+    return size > 1000 ? 16 : 256;
+}
 
 // Counts arrivals; the benchmark thread waits for a target count.
 struct Arrivals {

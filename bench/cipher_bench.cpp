@@ -67,8 +67,14 @@ void Aes(benchmark::State& state, bool encrypt)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-void AesEncrypt(benchmark::State& state) { Aes(state, true); }
-void AesDecrypt(benchmark::State& state) { Aes(state, false); }
+void AesEncrypt(benchmark::State& state)
+{
+    Aes(state, true);
+}
+void AesDecrypt(benchmark::State& state)
+{
+    Aes(state, false);
+}
 
 BENCHMARK(TeaEncrypt)->Arg(64)->Arg(1024)->Arg(64 * 1024);
 BENCHMARK(AesEncrypt)->Arg(64)->Arg(1024)->Arg(64 * 1024);

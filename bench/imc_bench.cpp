@@ -17,10 +17,10 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <tuple>
-#include <utility>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -35,13 +35,13 @@ namespace {
 
 constexpr int kRate = 16000;
 constexpr int kBitRate = 32000;
-constexpr size_t kFrame = 256;          // 16 ms measuring frames
-constexpr double kSilentFrameDb = -60;  // frames this far below full scale are not measured
+constexpr size_t kFrame = 256;         // 16 ms measuring frames
+constexpr double kSilentFrameDb = -60; // frames this far below full scale are not measured
 
 using Clock = std::chrono::steady_clock;
 
 struct TCoded {
-    std::vector<float> pcm;  // decoded, in 16-bit units
+    std::vector<float> pcm; // decoded, in 16-bit units
     double encodeSeconds = 0;
     size_t bytes = 0;
     size_t errors = 0;
@@ -244,7 +244,7 @@ struct TScore {
     double segSnr = 0;
     double lsd = 0;
     size_t frames = 0;
-    double outRms = 0;  // for clips without signal: what the codec makes of silence
+    double outRms = 0; // for clips without signal: what the codec makes of silence
 };
 
 // Segmental SNR (per 16 ms frame, clamped to -10..35 dB, frames with signal only) and
@@ -267,8 +267,9 @@ TScore Measure(const std::vector<int16_t>& ref, const std::vector<float>& out)
     Check(av_tx_init(&fft, &fftFn, AV_TX_FLOAT_FFT, 0, kFft, &scale, 0), "fft");
     // av_tx's SIMD code wants its buffers aligned the way av_malloc aligns them.
     auto buffer = [] {
-        return std::unique_ptr<AVComplexFloat[], void (*)(void*)>(
-            static_cast<AVComplexFloat*>(av_malloc_array(kFft, sizeof(AVComplexFloat))), av_free);
+        return std::unique_ptr<AVComplexFloat[], void (*)(void*)>(static_cast<AVComplexFloat*>(
+                                                                      av_malloc_array(kFft, sizeof(AVComplexFloat))),
+                                                                  av_free);
     };
     auto a = buffer(), b = buffer(), fa = buffer(), fb = buffer();
     double snrSum = 0, lsdSum = 0;
@@ -381,21 +382,19 @@ int main(int argc, char** argv)
             scores[&row - rows] = s;
             const double kbps = row.coded.bytes * 8 / duration / 1000;
             if (s.frames)
-                std::printf("| %s | %s | %.1f | %.2f | %.2f | %.0f | %zu |\n", path.stem().c_str(), row.name,
-                            kbps, s.segSnr, s.lsd, duration / row.coded.encodeSeconds, row.coded.errors);
+                std::printf("| %s | %s | %.1f | %.2f | %.2f | %.0f | %zu |\n", path.stem().c_str(), row.name, kbps,
+                            s.segSnr, s.lsd, duration / row.coded.encodeSeconds, row.coded.errors);
             else
-                std::printf("| %s | %s | %.1f | (no signal: output RMS %.2f) | | %.0f | %zu |\n",
-                            path.stem().c_str(), row.name, kbps, s.outRms,
-                            duration / row.coded.encodeSeconds, row.coded.errors);
+                std::printf("| %s | %s | %.1f | (no signal: output RMS %.2f) | | %.0f | %zu |\n", path.stem().c_str(),
+                            row.name, kbps, s.outRms, duration / row.coded.encodeSeconds, row.coded.errors);
         }
         if (scores[0].frames)
-            comparisons.push_back(path.stem().string() + ": IMC against libmp3lame " +
-                                  Signed(scores[0].segSnr - scores[1].segSnr) + " dB segSNR, " +
-                                  Signed(scores[0].lsd - scores[1].lsd) + " dB LSD, encodes " +
-                                  Ratio(rows[1].coded.encodeSeconds / rows[0].coded.encodeSeconds) +
-                                  " as fast; against libopus " + Signed(scores[0].segSnr - scores[2].segSnr) +
-                                  " dB segSNR, " + Signed(scores[0].lsd - scores[2].lsd) + " dB LSD, " +
-                                  Ratio(rows[2].coded.encodeSeconds / rows[0].coded.encodeSeconds) + " as fast");
+            comparisons.push_back(
+                path.stem().string() + ": IMC against libmp3lame " + Signed(scores[0].segSnr - scores[1].segSnr) +
+                " dB segSNR, " + Signed(scores[0].lsd - scores[1].lsd) + " dB LSD, encodes " +
+                Ratio(rows[1].coded.encodeSeconds / rows[0].coded.encodeSeconds) + " as fast; against libopus " +
+                Signed(scores[0].segSnr - scores[2].segSnr) + " dB segSNR, " + Signed(scores[0].lsd - scores[2].lsd) +
+                " dB LSD, " + Ratio(rows[2].coded.encodeSeconds / rows[0].coded.encodeSeconds) + " as fast");
     }
     std::printf("\n");
     for (const auto& line : comparisons)

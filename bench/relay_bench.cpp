@@ -30,8 +30,8 @@ using namespace vlk;
 const uint32_t kLoopback = inet_addr("127.0.0.1");
 constexpr int kBufferBytes = 4 << 20;
 constexpr size_t kWatchers = 16;
-constexpr size_t kPayload = 1000;   // about a video chunk
-constexpr size_t kBatch = 64;       // packets per round: 1024 forwarded datagrams, well within the buffers
+constexpr size_t kPayload = 1000; // about a video chunk
+constexpr size_t kBatch = 64;     // packets per round: 1024 forwarded datagrams, well within the buffers
 
 constexpr char kConfig[] = R"({
   "mediaPorts": [41011, 41022, 41033], "relayPorts": [41012, 41023, 41034],

@@ -45,7 +45,8 @@ bool HasForeignMarkup(const std::string& html)
 
 bool HasBidiControl(const std::string& text)
 {
-    for (const char* control : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068", "\u2069"})
+    for (const char* control :
+         {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068", "\u2069"})
         if (text.find(control) != std::string::npos)
             return true;
     return false;

@@ -9,7 +9,7 @@ extern "C" {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     av_log_set_level(AV_LOG_QUIET);
-    static vlk::TImcDecoder decoder;  // kept across inputs, as a listener keeps it across chunks
+    static vlk::TImcDecoder decoder; // kept across inputs, as a listener keeps it across chunks
     std::vector<int16_t> pcm;
     const auto status = decoder.Decode({data, size}, pcm);
     const bool whole = size > 0 && size % vlk::TImcDecoder::kBlockBytes == 0;

@@ -12,8 +12,8 @@
 
 namespace {
 
-using vlk::test::TMediaFixture;
 using vlk::server::TRelay;
+using vlk::test::TMediaFixture;
 
 uint32_t U32(const uint8_t* body, size_t n, size_t at)
 {
@@ -22,9 +22,9 @@ uint32_t U32(const uint8_t* body, size_t n, size_t at)
 
 void Check(TMediaFixture& f)
 {
-    if (f.relay.StreamCount() > TRelay::kMaxStreams
-        || f.relay.SubscriberCount() > TRelay::kMaxStreams * TRelay::kMaxSubscribersPerStream
-        || f.relay.GrantCount() > TRelay::kMaxGrants)
+    if (f.relay.StreamCount() > TRelay::kMaxStreams ||
+        f.relay.SubscriberCount() > TRelay::kMaxStreams * TRelay::kMaxSubscribersPerStream ||
+        f.relay.GrantCount() > TRelay::kMaxGrants)
         std::abort();
     for (const auto& d : f.fromRelay)
         if (!vlk::ParseDataPacket(d.bytes.data(), d.bytes.size()))
@@ -43,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const vlk::server::TOnlineUser sessions[] = {f.LogIn(10002), f.LogIn(0)};
     // Where a datagram comes from: the broadcaster's socket, a watcher's data and control sockets,
     // a stranger.
-    const std::pair<uint32_t, uint16_t> from[] = {
-        {sender, 6000}, {TMediaFixture::Host(6), 8000}, {TMediaFixture::Host(6), 7000}, {TMediaFixture::Host(9), 1}};
+    const std::pair<uint32_t, uint16_t> from[] = {{sender, 6000},
+                                                  {TMediaFixture::Host(6), 8000},
+                                                  {TMediaFixture::Host(6), 7000},
+                                                  {TMediaFixture::Host(9), 1}};
 
     // Each step: an operation byte, a length byte, then the body.
     size_t at = 0;
@@ -55,12 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += 2 + n;
         const auto [address, port] = from[(op >> 5) & 3];
         switch (op & 7) {
-        case 0:
-            f.media.Handle(body, n, address, port);
-            break;
-        case 1:
-            f.relay.Downlink(body, n, address, port);
-            break;
+        case 0: f.media.Handle(body, n, address, port); break;
+        case 1: f.relay.Downlink(body, n, address, port); break;
         case 2: {
             const bool watcher = op & 8;
             const auto& session = sessions[(op >> 4) & 1];
@@ -92,9 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             f.relay.Downlink(request, sizeof request, address, port);
             break;
         }
-        case 6:
-            f.clock.Advance(n >= 1 ? body[0] * 100u : 100u);
-            break;
+        case 6: f.clock.Advance(n >= 1 ? body[0] * 100u : 100u); break;
         case 7:
             f.media.SetMic(n >= 1 && (body[0] & 1) ? 503 : TMediaFixture::kRoom,
                            (op & 8) ? sessions[1].RoomUserNumber() : broadcaster, (op & 16) != 0);

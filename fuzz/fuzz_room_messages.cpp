@@ -47,7 +47,8 @@ const std::vector<TEntry>& Parsers()
 {
     static const std::vector<TEntry> parsers = {
         {TKeepAliveAck::kCode, Fixed<TKeepAliveAck>},
-        {TEnterAck::kCode, [](const uint8_t* d, size_t n) { Parse<TEnterAck>(d, n, [](const TEnterAck& m) { (void)m.Luxury(); }); }},
+        {TEnterAck::kCode,
+         [](const uint8_t* d, size_t n) { Parse<TEnterAck>(d, n, [](const TEnterAck& m) { (void)m.Luxury(); }); }},
         {TUserListPage::kCode,
          [](const uint8_t* d, size_t n) {
              Parse<TUserListPage>(d, n, [](const TUserListPage& m) {
@@ -77,23 +78,38 @@ const std::vector<TEntry>& Parsers()
              });
          }},
         {TFunWordResult::kCode, Fixed<TFunWordResult>},
-        {TAnnouncement::kCode, [](const uint8_t* d, size_t n) { Parse<TAnnouncement>(d, n, [](const TAnnouncement& m) { (void)m.Text(); }); }},
+        {TAnnouncement::kCode,
+         [](const uint8_t* d, size_t n) {
+             Parse<TAnnouncement>(d, n, [](const TAnnouncement& m) { (void)m.Text(); });
+         }},
         {TDiceResult::kCode, Fixed<TDiceResult>},
-        {TGameWin::kCode, [](const uint8_t* d, size_t n) { Parse<TGameWin>(d, n, [](const TGameWin& m) { (void)m.GameName(); }); }},
-        {TMicAddress::kCode, [](const uint8_t* d, size_t n) { Parse<TMicAddress>(d, n, [](const TMicAddress& m) { (void)m.Entry(); }); }},
+        {TGameWin::kCode,
+         [](const uint8_t* d, size_t n) { Parse<TGameWin>(d, n, [](const TGameWin& m) { (void)m.GameName(); }); }},
+        {TMicAddress::kCode,
+         [](const uint8_t* d, size_t n) { Parse<TMicAddress>(d, n, [](const TMicAddress& m) { (void)m.Entry(); }); }},
         {TMicPositions::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TMicPositions>(d, n, [](const TMicPositions& m) { (void)m.Entries(); }); }},
-        {TMicQueue::kCode, [](const uint8_t* d, size_t n) { Parse<TMicQueue>(d, n, [](const TMicQueue& m) { (void)m.Users(); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TMicPositions>(d, n, [](const TMicPositions& m) { (void)m.Entries(); });
+         }},
+        {TMicQueue::kCode,
+         [](const uint8_t* d, size_t n) { Parse<TMicQueue>(d, n, [](const TMicQueue& m) { (void)m.Users(); }); }},
         {TMicQueueList::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TMicQueueList>(d, n, [](const TMicQueueList& m) { (void)m.Users(); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TMicQueueList>(d, n, [](const TMicQueueList& m) { (void)m.Users(); });
+         }},
         {TUserGotMic::kCode, Fixed<TUserGotMic>},
         {TUserLeftMic::kCode, Fixed<TUserLeftMic>},
         {TPanelMode::kCode, Fixed<TPanelMode>},
         {TTakenOffPrivateMic::kCode, Fixed<TTakenOffPrivateMic>},
         {TMicTimeAdded::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TMicTimeAdded>(d, n, [](const TMicTimeAdded& m) { (void)m.ActingNickname(); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TMicTimeAdded>(d, n, [](const TMicTimeAdded& m) { (void)m.ActingNickname(); });
+         }},
         {TMicQueueMoved::kCode, Fixed<TMicQueueMoved>},
-        {TVideoClosed::kCode, [](const uint8_t* d, size_t n) { Parse<TVideoClosed>(d, n, [](const TVideoClosed& m) { (void)m.Nickname(); }); }},
+        {TVideoClosed::kCode,
+         [](const uint8_t* d, size_t n) {
+             Parse<TVideoClosed>(d, n, [](const TVideoClosed& m) { (void)m.Nickname(); });
+         }},
         {TLocalSendAddress::kCode, Fixed<TLocalSendAddress>},
         {TMicRequestResult::kCode, Fixed<TMicRequestResult>},
         {TTakeDownResult::kCode, Fixed<TTakeDownResult>},
@@ -105,23 +121,31 @@ const std::vector<TEntry>& Parsers()
         {TOneToOneAnswered::kCode, Fixed<TOneToOneAnswered>},
         {TOneToOneGranted::kCode, Fixed<TOneToOneGranted>},
         {TPaidMicEnded::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TPaidMicEnded>(d, n, [](const TPaidMicEnded& m) { (void)m.OwnerNickname(); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TPaidMicEnded>(d, n, [](const TPaidMicEnded& m) { (void)m.OwnerNickname(); });
+         }},
         {TPrivateMicViewerLeft::kCode, Fixed<TPrivateMicViewerLeft>},
         {TBannedFromPrivateMic::kCode, Fixed<TBannedFromPrivateMic>},
         {TViewerBanAnswer::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TViewerBanAnswer>(d, n, [](const TViewerBanAnswer& m) { (void)m.ViewerNickname(); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TViewerBanAnswer>(d, n, [](const TViewerBanAnswer& m) { (void)m.ViewerNickname(); });
+         }},
         {TPaidMicPrice::kCode, Fixed<TPaidMicPrice>},
         {TPaidMicGiftFailed::kCode, Fixed<TPaidMicGiftFailed>},
         {TRecordRequested::kCode, Fixed<TRecordRequested>},
         {TRecordAnswered::kCode, Fixed<TRecordAnswered>},
         {TUserInformation::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TUserInformation>(d, n, [](const TUserInformation& m) { (void)m.Profile().Note(); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TUserInformation>(d, n, [](const TUserInformation& m) { (void)m.Profile().Note(); });
+         }},
         {TKickResult::kCode, Fixed<TKickResult>},
         {TUserAddress::kCode, Fixed<TUserAddress>},
         {TMuteResult::kCode, Fixed<TMuteResult>},
         {TFavouritesResult::kCode, Fixed<TFavouritesResult>},
         {TRoomSettings::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TRoomSettings>(d, n, [](const TRoomSettings& m) { (void)m.Room().LinkAddress(3); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TRoomSettings>(d, n, [](const TRoomSettings& m) { (void)m.Room().LinkAddress(3); });
+         }},
         {TRoomSettingsChanged::kCode,
          [](const uint8_t* d, size_t n) {
              Parse<TRoomSettingsChanged>(d, n, [](const TRoomSettingsChanged& m) {
@@ -130,42 +154,70 @@ const std::vector<TEntry>& Parsers()
                  (void)room.TextStyle();
              });
          }},
-        {TBlacklist::kCode, [](const uint8_t* d, size_t n) { Parse<TBlacklist>(d, n, [](const TBlacklist& m) { (void)m.Entries(); }); }},
-        {TAdminList::kCode, [](const uint8_t* d, size_t n) { Parse<TAdminList>(d, n, [](const TAdminList& m) { (void)m.Entries(); }); }},
+        {TBlacklist::kCode,
+         [](const uint8_t* d, size_t n) { Parse<TBlacklist>(d, n, [](const TBlacklist& m) { (void)m.Entries(); }); }},
+        {TAdminList::kCode,
+         [](const uint8_t* d, size_t n) { Parse<TAdminList>(d, n, [](const TAdminList& m) { (void)m.Entries(); }); }},
         {TTempAdminList::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TTempAdminList>(d, n, [](const TTempAdminList& m) { (void)m.Entries(); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TTempAdminList>(d, n, [](const TTempAdminList& m) { (void)m.Entries(); });
+         }},
         {TBlockedAddressList::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TBlockedAddressList>(d, n, [](const TBlockedAddressList& m) { (void)m.Entries(); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TBlockedAddressList>(d, n, [](const TBlockedAddressList& m) { (void)m.Entries(); });
+         }},
         {TDeputyOwnerResult::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TDeputyOwnerResult>(d, n, [](const TDeputyOwnerResult& m) { (void)m.Error(); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TDeputyOwnerResult>(d, n, [](const TDeputyOwnerResult& m) { (void)m.Error(); });
+         }},
         {TBlockedAddressResult::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TBlockedAddressResult>(d, n, [](const TBlockedAddressResult& m) { (void)m.Entry(); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TBlockedAddressResult>(d, n, [](const TBlockedAddressResult& m) { (void)m.Entry(); });
+         }},
         {TCloseRoomResult::kCode, Fixed<TCloseRoomResult>},
         {TAddAdminResult::kCode, Fixed<TAddAdminResult>},
         {TRemoveAdminResult::kCode, Fixed<TRemoveAdminResult>},
         {TAddToBlacklistResult::kCode, Fixed<TAddToBlacklistResult>},
         {TRemoveFromBlacklistResult::kCode, Fixed<TRemoveFromBlacklistResult>},
-        {TRoomRestart::kCode, [](const uint8_t* d, size_t n) { Parse<TRoomRestart>(d, n, [](const TRoomRestart& m) { (void)m.Reason(); }); }},
+        {TRoomRestart::kCode,
+         [](const uint8_t* d, size_t n) {
+             Parse<TRoomRestart>(d, n, [](const TRoomRestart& m) { (void)m.Reason(); });
+         }},
         {TMuteNotice::kCode, Fixed<TMuteNotice>},
         {TKickNotice::kCode, Fixed<TKickNotice>},
         {TTempAdminAdded::kCode,
          [](const uint8_t* d, size_t n) {
-             Parse<TTempAdminAdded>(d, n, [](const TTempAdminAdded& m) { (void)m.Rights().LookUpAddressLevels().Permits(); });
+             Parse<TTempAdminAdded>(d, n,
+                                    [](const TTempAdminAdded& m) { (void)m.Rights().LookUpAddressLevels().Permits(); });
          }},
-        {TAdminAdded::kCode, [](const uint8_t* d, size_t n) { Parse<TAdminAdded>(d, n, [](const TAdminAdded& m) { (void)m.RoleData(); }); }},
+        {TAdminAdded::kCode,
+         [](const uint8_t* d, size_t n) {
+             Parse<TAdminAdded>(d, n, [](const TAdminAdded& m) { (void)m.RoleData(); });
+         }},
         {TAdminRemoved::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TAdminRemoved>(d, n, [](const TAdminRemoved& m) { (void)m.Rights().FurtherFlag(3); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TAdminRemoved>(d, n, [](const TAdminRemoved& m) { (void)m.Rights().FurtherFlag(3); });
+         }},
         {TTempAdminRemoved::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TTempAdminRemoved>(d, n, [](const TTempAdminRemoved& m) { (void)m.User().SealExpiry(); }); }},
-        {TRoomNotice::kCode, [](const uint8_t* d, size_t n) { Parse<TRoomNotice>(d, n, [](const TRoomNotice& m) { (void)m.Text(); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TTempAdminRemoved>(d, n, [](const TTempAdminRemoved& m) { (void)m.User().SealExpiry(); });
+         }},
+        {TRoomNotice::kCode,
+         [](const uint8_t* d, size_t n) { Parse<TRoomNotice>(d, n, [](const TRoomNotice& m) { (void)m.Text(); }); }},
         {TGiftResult::kCode, Fixed<TGiftResult>},
-        {TGiftSent::kCode, [](const uint8_t* d, size_t n) { Parse<TGiftSent>(d, n, [](const TGiftSent& m) { (void)m.GiftName(); }); }},
+        {TGiftSent::kCode,
+         [](const uint8_t* d, size_t n) { Parse<TGiftSent>(d, n, [](const TGiftSent& m) { (void)m.GiftName(); }); }},
         {TLuckyGiftWon::kCode, Fixed<TLuckyGiftWon>},
         {TFireworksShare::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TFireworksShare>(d, n, [](const TFireworksShare& m) { (void)m.Receivers(); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TFireworksShare>(d, n, [](const TFireworksShare& m) { (void)m.Receivers(); });
+         }},
         {TGiftInAllRooms::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TGiftInAllRooms>(d, n, [](const TGiftInAllRooms& m) { (void)m.RoomName(); }); }},
-        {TLuxuryList::kCode, [](const uint8_t* d, size_t n) { Parse<TLuxuryList>(d, n, [](const TLuxuryList& m) { (void)m.Records(); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TGiftInAllRooms>(d, n, [](const TGiftInAllRooms& m) { (void)m.RoomName(); });
+         }},
+        {TLuxuryList::kCode,
+         [](const uint8_t* d, size_t n) { Parse<TLuxuryList>(d, n, [](const TLuxuryList& m) { (void)m.Records(); }); }},
         {TLoudspeakerNotice::kCode,
          [](const uint8_t* d, size_t n) {
              Parse<TLoudspeakerNotice>(d, n, [](const TLoudspeakerNotice& m) {
@@ -183,9 +235,14 @@ const std::vector<TEntry>& Parsers()
         {TPurchaseBalance::kCode, Fixed<TPurchaseBalance>},
         // The client's variable messages, as the loopback server reads them.
         {TChat::kCode, [](const uint8_t* d, size_t n) { Parse<TChat>(d, n, [](const TChat& m) { (void)m.Text(); }); }},
-        {TPublishNotice::kCode, [](const uint8_t* d, size_t n) { Parse<TPublishNotice>(d, n, [](const TPublishNotice& m) { (void)m.Text(); }); }},
+        {TPublishNotice::kCode,
+         [](const uint8_t* d, size_t n) {
+             Parse<TPublishNotice>(d, n, [](const TPublishNotice& m) { (void)m.Text(); });
+         }},
         {TLoudspeaker::kCode,
-         [](const uint8_t* d, size_t n) { Parse<TLoudspeaker>(d, n, [](const TLoudspeaker& m) { (void)(m.Text() + m.Nickname()); }); }},
+         [](const uint8_t* d, size_t n) {
+             Parse<TLoudspeaker>(d, n, [](const TLoudspeaker& m) { (void)(m.Text() + m.Nickname()); });
+         }},
     };
     return parsers;
 }

@@ -59,7 +59,7 @@ void CheckLine(const std::string& html)
     for (size_t open = html.find('<'); open != std::string::npos; open = html.find('<', open + 1)) {
         const size_t close = html.find('>', open);
         if (close == std::string::npos)
-            std::abort();  // a '<' the sanitiser left unescaped
+            std::abort(); // a '<' the sanitiser left unescaped
         const std::string tag = Lower(std::string_view(html).substr(open, close - open + 1));
         for (const char* banned : {"<script", "<iframe", "<object", "<embed", "<style", "javascript:"})
             if (tag.find(banned) != std::string::npos)

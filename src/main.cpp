@@ -6,10 +6,10 @@
 #include "hall/ui/frmRoomHall.h"
 #include "shell/StartUp.h"
 #include "shell/TextCipher.h"
-#include "shell/vlkChatCFG.h"
 #include "shell/ui/GlobalDM.h"
 #include "shell/ui/Screenshot.h"
 #include "shell/ui/frmLogin.h"
+#include "shell/vlkChatCFG.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,8 +18,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
     // Without a graphics card the browser reports its whole set-up on every start.
     if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
-    QApplication app(argc, argv);   // takes Qt's own options out of argv
+    QApplication app(argc, argv); // takes Qt's own options out of argv
     vlk::InitDebugLog("vlkchat");
     vlk::QtClock clock;
     vlk::ClockScope clockScope(clock);

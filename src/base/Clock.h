@@ -41,7 +41,10 @@ private:
 
 uint32_t GetTickCount();
 // Milliseconds from `earlier` to `later`, correct across the wrap.
-inline uint32_t TickDiff(uint32_t later, uint32_t earlier) { return later - earlier; }
+inline uint32_t TickDiff(uint32_t later, uint32_t earlier)
+{
+    return later - earlier;
+}
 
 // A periodic timer in the style of the platform timer: it fires OnTimer every Interval ms while
 // Enabled, Interval > 0 and OnTimer is set. Changing Interval or Enabled restarts the period.

@@ -12,8 +12,8 @@ double NowDateTime()
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&seconds, &local);
-    const double sinceEpoch =
-        std::chrono::duration<double>(now.time_since_epoch()).count() + static_cast<double>(local.tm_gmtoff);
+    const double sinceEpoch = std::chrono::duration<double>(now.time_since_epoch()).count() +
+                              static_cast<double>(local.tm_gmtoff);
     return 25569.0 + sinceEpoch / kSecondsPerDay;
 }
 

@@ -195,8 +195,8 @@ std::u16string GbkToWide(std::string_view gbk)
     std::string bytes = GbkToUtf16Converter().Convert(gbk, kReplacementUtf16Le, SkipOneByte);
     std::u16string out(bytes.size() / 2, u'\0');
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i])
-                                       | static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+        out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                       static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
     return out;
 }
 

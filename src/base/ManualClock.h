@@ -27,7 +27,7 @@ private:
     // threads read the tick while a test advances it.
     std::atomic<uint64_t> now_;
     uint64_t sequence_ = 0;
-    std::map<std::pair<uint64_t, uint64_t>, TTimer*> due_;  // (due time, arm sequence) -> timer
+    std::map<std::pair<uint64_t, uint64_t>, TTimer*> due_; // (due time, arm sequence) -> timer
 };
 
 } // namespace vlk

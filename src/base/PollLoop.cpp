@@ -32,8 +32,8 @@ PollLoop::~PollLoop()
 
 int64_t PollLoop::MonotonicMs() const
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 uint32_t PollLoop::Now()

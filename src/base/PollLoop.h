@@ -30,13 +30,13 @@ public:
     void Quit();
 
 private:
-    bool RunOnce(int64_t deadlineMs);   // false once Quit was called
+    bool RunOnce(int64_t deadlineMs); // false once Quit was called
     void FireDueTimers();
     int64_t MonotonicMs() const;
 
     WakePipe quit_;
     int64_t sequence_ = 0;
-    std::map<std::pair<int64_t, int64_t>, TTimer*> due_;   // (due ms, arm sequence) -> timer
+    std::map<std::pair<int64_t, int64_t>, TTimer*> due_; // (due ms, arm sequence) -> timer
     std::map<int, std::function<void()>> watched_;
 };
 

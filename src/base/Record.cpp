@@ -42,8 +42,8 @@ TRecord::TRecord(const void* data, size_t size) : bytes_(size)
 void TRecord::check(size_t off, size_t n) const
 {
     if (off > bytes_.size() || n > bytes_.size() - off)
-        throw std::out_of_range("record of " + std::to_string(bytes_.size()) + " bytes has no field of "
-                                + std::to_string(n) + " bytes at offset " + std::to_string(off));
+        throw std::out_of_range("record of " + std::to_string(bytes_.size()) + " bytes has no field of " +
+                                std::to_string(n) + " bytes at offset " + std::to_string(off));
 }
 
 uint8_t TRecord::u8(size_t off) const

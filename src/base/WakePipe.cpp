@@ -50,7 +50,7 @@ void WakePipe::Notify()
 {
     const int savedErrno = errno;
     const char byte = 1;
-    ssize_t ignored = write(write_, &byte, 1);   // a full pipe is readable already
+    ssize_t ignored = write(write_, &byte, 1); // a full pipe is readable already
     (void)ignored;
     errno = savedErrno;
 }

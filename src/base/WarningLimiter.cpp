@@ -5,8 +5,8 @@
 
 namespace vlk {
 
-TWarningLimiter::TWarningLimiter(spdlog::level::level_enum level, spdlog::logger* log, uint32_t burst,
-                                 uint32_t period, size_t maxSources)
+TWarningLimiter::TWarningLimiter(spdlog::level::level_enum level, spdlog::logger* log, uint32_t burst, uint32_t period,
+                                 size_t maxSources)
     : level_(level), log_(log), burst_(burst), period_(period), maxSources_(maxSources), lastSweep_(GetTickCount())
 {
 }

@@ -17,8 +17,8 @@ namespace vlk {
 
 class TWarningLimiter {
 public:
-    static constexpr uint32_t kBurst = 3;           // lines written per source and period
-    static constexpr uint32_t kPeriod = 10000;      // ms
+    static constexpr uint32_t kBurst = 3;      // lines written per source and period
+    static constexpr uint32_t kPeriod = 10000; // ms
     // Sources are kept apart up to this many; beyond it they share one count, so that a sender
     // varying its address cannot make the limiter grow.
     static constexpr size_t kMaxSources = 256;
@@ -47,10 +47,10 @@ public:
 private:
     enum class TTurn { Write, Keep, Count };
     struct TEntry {
-        uint32_t start = 0;     // tick the period began
+        uint32_t start = 0; // tick the period began
         uint32_t written = 0;
-        uint32_t held = 0;      // lines counted and not written
-        std::string first;      // the first of them
+        uint32_t held = 0; // lines counted and not written
+        std::string first; // the first of them
     };
     static constexpr uint64_t kOverflow = std::numeric_limits<uint64_t>::max();
 

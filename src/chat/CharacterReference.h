@@ -9,8 +9,8 @@
 namespace vlk {
 
 struct TCharacterReference {
-    size_t length = 0;  // bytes of html taken, from '&' to ';'
-    std::string text;   // the character, UTF-8
+    size_t length = 0; // bytes of html taken, from '&' to ';'
+    std::string text;  // the character, UTF-8
 };
 
 // The reference at html[amp] == '&': a decimal or hexadecimal number, or one of the names our

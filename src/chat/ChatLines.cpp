@@ -14,7 +14,10 @@
 namespace vlk {
 namespace {
 
-std::string N(int64_t value) { return std::to_string(value); }
+std::string N(int64_t value)
+{
+    return std::to_string(value);
+}
 
 // A user as a part: text and link value. The local member is "您" and never a link.
 struct PartText {
@@ -22,7 +25,10 @@ struct PartText {
     std::string link;
 };
 
-PartText UserPart(const TChatUser& user) { return {UserDisplay(user), UserLinkValue(user.number)}; }
+PartText UserPart(const TChatUser& user)
+{
+    return {UserDisplay(user), UserLinkValue(user.number)};
+}
 
 PartText LocalOrUser(const TChatUser& user, int32_t localUserId)
 {
@@ -43,7 +49,10 @@ std::string AnonymousWord(const TGiftParties& p, int32_t localUserId, const char
     return p.anonymous && involved ? word : "";
 }
 
-std::string TimePart(double time, bool twoDigitHour = false) { return "(" + TimeText(time, twoDigitHour) + ")"; }
+std::string TimePart(double time, bool twoDigitHour = false)
+{
+    return "(" + TimeText(time, twoDigitHour) + ")";
+}
 
 std::string GiftLine(const TGiftParties& p, int32_t localUserId, std::string p5, std::string p6, std::string p7)
 {
@@ -67,7 +76,10 @@ std::string GiftCountText(int32_t count, const TGiftText& gift)
     return " 送 " + N(count) + EscapeHtml(gift.unit) + " " + EscapeHtml(gift.name);
 }
 
-std::string AudienceWord(const TGiftText& gift) { return gift.forAdmins ? "管理员" : "用户"; }
+std::string AudienceWord(const TGiftText& gift)
+{
+    return gift.forAdmins ? "管理员" : "用户";
+}
 
 std::string SeatLine(const char* className, const char* title, const TChatUser& user, const std::string& picture)
 {
@@ -132,9 +144,15 @@ std::string BuildLine(std::string_view className, const TChatParts& parts, bool 
     return line;
 }
 
-std::string UserDisplay(const TChatUser& user) { return EscapeHtml(user.nick) + "(" + N(user.number) + ")"; }
+std::string UserDisplay(const TChatUser& user)
+{
+    return EscapeHtml(user.nick) + "(" + N(user.number) + ")";
+}
 
-std::string UserLinkValue(int32_t number) { return std::string(LinkKindText(TLinkKind::UserInfo)) + N(number); }
+std::string UserLinkValue(int32_t number)
+{
+    return std::string(LinkKindText(TLinkKind::UserInfo)) + N(number);
+}
 
 std::string PictureTag(const std::string& path)
 {
@@ -146,7 +164,8 @@ std::string PictureTag(const std::string& path)
 
 std::string RoomLink(int32_t room)
 {
-    return "<a href=\"" + LinkTarget(std::string(LinkKindText(TLinkKind::RoomID)) + N(room)) + "\">【" + N(room) + "房间】</a>";
+    return "<a href=\"" + LinkTarget(std::string(LinkKindText(TLinkKind::RoomID)) + N(room)) + "\">【" + N(room) +
+           "房间】</a>";
 }
 
 std::string TimeText(double dateTime, bool twoDigitHour)
@@ -159,8 +178,8 @@ std::string TimeText(double dateTime, bool twoDigitHour)
     }
     const int64_t seconds = ms / 1000;
     char text[16];
-    std::snprintf(text, sizeof text, twoDigitHour ? "%02d:%02d:%02d" : "%d:%02d:%02d",
-                  static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    std::snprintf(text, sizeof text, twoDigitHour ? "%02d:%02d:%02d" : "%d:%02d:%02d", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
     return text;
 }
 
@@ -192,8 +211,7 @@ std::string StyleChatMessage(std::string_view messageHtml, const TChatFont& font
     return out;
 }
 
-std::string SystemMsgLine(int32_t kind, std::string_view title, std::string_view linkText,
-                          std::string_view messageHtml)
+std::string SystemMsgLine(int32_t kind, std::string_view title, std::string_view linkText, std::string_view messageHtml)
 {
     TChatParts parts;
     parts.P[0] = EscapeHtml(title);
@@ -295,8 +313,8 @@ std::string FireworksRoomMsgLine(const std::string& picture, const TChatUser& se
     return BuildLine("GiveFireworks", parts);
 }
 
-std::string LuckMsgLine(const TChatUser& winner, const std::string& winnerPicture, bool anonymous,
-                        int32_t localUserId, std::string_view giftName, int32_t multiple, int32_t coins)
+std::string LuckMsgLine(const TChatUser& winner, const std::string& winnerPicture, bool anonymous, int32_t localUserId,
+                        std::string_view giftName, int32_t multiple, int32_t coins)
 {
     TChatParts parts;
     const bool local = winner.number == localUserId;

@@ -17,8 +17,8 @@ class TEmotion;
 class TWordFilter;
 
 struct TChatParts {
-    std::array<std::string, 7> P;  // P[0] is part1
-    std::string L2, L4;            // link values of part2 and part4 ("UserInfo:12"), empty for none
+    std::array<std::string, 7> P; // P[0] is part1
+    std::string L2, L4;           // link values of part2 and part4 ("UserInfo:12"), empty for none
 };
 
 // Empty parts are left out; the second form (trailingBreak) ends the div with "<BR>".
@@ -48,9 +48,9 @@ std::string TransformMessage(std::string_view html, const TEmotion& emotion, con
 
 struct TChatFont {
     std::string name;
-    int32_t size = 9;        // points
-    uint32_t colour = 0;     // platform colour 0x00BBGGRR
-    uint32_t styleBits = 0;  // bit 0 bold, 1 italic, 2 underline, 3 strike-out
+    int32_t size = 9;       // points
+    uint32_t colour = 0;    // platform colour 0x00BBGGRR
+    uint32_t styleBits = 0; // bit 0 bold, 1 italic, 2 underline, 3 strike-out
 };
 // The message inside the sender's font. A font name that could break out of the style is left out.
 std::string StyleChatMessage(std::string_view messageHtml, const TChatFont& font);
@@ -59,9 +59,9 @@ std::string StyleChatMessage(std::string_view messageHtml, const TChatFont& font
 struct TGiftText {
     std::string name;
     std::string unit;
-    std::string picture;     // full path of the chat picture
-    bool forAdmins = false;  // audience kind 4
-    bool coins = false;      // currency flag
+    std::string picture;    // full path of the chat picture
+    bool forAdmins = false; // audience kind 4
+    bool coins = false;     // currency flag
 };
 
 struct TGiftParties {
@@ -93,8 +93,8 @@ std::string FireworksMsgLine(const TChatUser& sender, bool anonymous, int32_t lo
 std::string FireworksRoomMsgLine(const std::string& picture, const TChatUser& sender, bool anonymous,
                                  std::string_view roomName, int32_t room, int32_t count, const TGiftText& gift,
                                  double time);
-std::string LuckMsgLine(const TChatUser& winner, const std::string& winnerPicture, bool anonymous,
-                        int32_t localUserId, std::string_view giftName, int32_t multiple, int32_t coins);
+std::string LuckMsgLine(const TChatUser& winner, const std::string& winnerPicture, bool anonymous, int32_t localUserId,
+                        std::string_view giftName, int32_t multiple, int32_t coins);
 std::string LuckLabaMsgLine(const std::string& picture, const TChatUser& winner, bool anonymous,
                             std::string_view giftName, int32_t multiple, int32_t coins, int32_t room, double time);
 

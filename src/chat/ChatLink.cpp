@@ -7,8 +7,8 @@
 namespace vlk {
 namespace {
 
-constexpr std::array<std::string_view, 6> kKindTexts = {"UserInfo:", "PlayFlash:", "RoomID:", "Pay:", "PriMic:",
-                                                        "Welcome:"};
+constexpr std::array<std::string_view, 6> kKindTexts = {"UserInfo:", "PlayFlash:", "RoomID:",
+                                                        "Pay:",      "PriMic:",    "Welcome:"};
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
 {
@@ -77,19 +77,14 @@ TLinkClick ResolveLinkClick(const TChatLink& link, int32_t localUserId)
             click.popMenu = *number != 0;
         }
         break;
-    case TLinkKind::RoomID:
-        click.action = TLinkAction::EnterRoom;
-        break;
+    case TLinkKind::RoomID: click.action = TLinkAction::EnterRoom; break;
     case TLinkKind::PriMic:
         if (*number != -1 && *number != localUserId)
             click.action = TLinkAction::RequestVideo;
         break;
-    case TLinkKind::Welcome:
-        click.action = TLinkAction::Welcome;
-        break;
+    case TLinkKind::Welcome: click.action = TLinkAction::Welcome; break;
     case TLinkKind::PlayFlash:
-    case TLinkKind::Pay:
-        break;
+    case TLinkKind::Pay: break;
     }
     return click;
 }

@@ -13,7 +13,7 @@ enum class TLinkKind { UserInfo = 0, PlayFlash, RoomID, Pay, PriMic, Welcome, Un
 
 struct TChatLink {
     TLinkKind kind = TLinkKind::Unknown;
-    std::string value;  // trimmed
+    std::string value; // trimmed
 };
 
 // "link[" + kindAndValue + "]", e.g. LinkTarget("RoomID:12") == "link[RoomID:12]".

@@ -25,12 +25,19 @@ std::string Lower(std::string_view text)
 }
 
 // HTML's white space between a tag's name and attributes.
-bool IsHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsHtmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+bool IsAsciiAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Elements whose content is not text a member meant to show; the content goes with them.
-constexpr std::array<std::string_view, 11> kDropWithContent = {
-    "script", "style", "iframe", "object", "embed", "textarea", "title", "noscript", "xmp", "template", "svg"};
+constexpr std::array<std::string_view, 11> kDropWithContent = {"script", "style",    "iframe", "object",
+                                                               "embed",  "textarea", "title",  "noscript",
+                                                               "xmp",    "template", "svg"};
 
 // The kept elements that enclose text; "br" and "img" are kept too and enclose nothing.
 constexpr std::array<std::string_view, 5> kContainers = {"font", "span", "b", "i", "u"};
@@ -115,7 +122,8 @@ std::optional<std::string> BoundFontShorthand(std::string_view v)
         if (word.empty())
             continue;
         std::string kept(word);
-        if (!sized && (IsAsciiDigit(word[0]) || word[0] == '.') && !std::all_of(word.begin(), word.end(), IsAsciiDigit)) {
+        if (!sized && (IsAsciiDigit(word[0]) || word[0] == '.') &&
+            !std::all_of(word.begin(), word.end(), IsAsciiDigit)) {
             const auto size = BoundCssFontSize(word);
             if (!size)
                 return std::nullopt;
@@ -142,8 +150,9 @@ bool IsSafeCssValue(std::string_view v)
     });
 }
 
-constexpr std::array<std::string_view, 8> kStyleProperties = {
-    "color", "background-color", "font", "font-family", "font-size", "font-weight", "font-style", "text-decoration"};
+constexpr std::array<std::string_view, 8> kStyleProperties = {"color",       "background-color", "font",
+                                                              "font-family", "font-size",        "font-weight",
+                                                              "font-style",  "text-decoration"};
 
 std::string SafeStyle(std::string_view style)
 {
@@ -178,15 +187,15 @@ std::string SafeStyle(std::string_view style)
 namespace {
 
 struct Attribute {
-    std::string name;  // lower case
+    std::string name; // lower case
     std::string value;
 };
 
 struct Tag {
-    std::string name;  // lower case
+    std::string name; // lower case
     bool closing = false;
     std::vector<Attribute> attributes;
-    size_t end = 0;  // index just past '>'
+    size_t end = 0; // index just past '>'
 };
 
 // The tag starting at html[lt] == '<', or nullopt when this '<' does not open a tag. A tag runs
@@ -312,7 +321,7 @@ std::string TChatSanitizer::Sanitize(std::string_view input) const
 
     std::string out;
     out.reserve(html.size());
-    std::vector<size_t> open;  // indices into kContainers
+    std::vector<size_t> open; // indices into kContainers
     std::array<size_t, kContainers.size()> openCount{};
     size_t i = 0;
     while (i < html.size()) {
@@ -396,7 +405,7 @@ std::string TChatSanitizer::Sanitize(std::string_view input) const
                 written += " " + a.name + "=\"" + EscapeHtml(value) + "\"";
         }
         if (tag->name == "img" && written == "<img")
-            valid = false;  // a picture without a source of ours shows nothing
+            valid = false; // a picture without a source of ours shows nothing
         if (!valid)
             continue;
         out += written + ">";

@@ -25,7 +25,7 @@ public:
     std::string Sanitize(std::string_view html) const;
 
 private:
-    std::string emotionFolder_;  // normalised, with a trailing '/'
+    std::string emotionFolder_; // normalised, with a trailing '/'
 };
 
 } // namespace vlk

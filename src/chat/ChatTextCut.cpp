@@ -7,7 +7,10 @@
 namespace vlk {
 namespace {
 
-bool IsLead(char c) { return static_cast<unsigned char>(c) >= 0x81 && static_cast<unsigned char>(c) <= 0xFE; }
+bool IsLead(char c)
+{
+    return static_cast<unsigned char>(c) >= 0x81 && static_cast<unsigned char>(c) <= 0xFE;
+}
 
 // The length of the markup that starts at the character gbk[at], or 0 for a plain character. The
 // second byte of a GBK character is never below 0x40 ('<', '>', '&', ';', '#', digits), and one

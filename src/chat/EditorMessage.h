@@ -12,7 +12,7 @@ class TEmotion;
 struct TEditorPiece {
     enum Kind { Text, Break, Picture };
     Kind kind = Text;
-    std::string text;  // Text: the characters; Picture: the picture's source as the document holds it
+    std::string text; // Text: the characters; Picture: the picture's source as the document holds it
 };
 
 // emotion may be null: every picture is then kept as a picture tag of its file.

@@ -76,7 +76,8 @@ void TEmotion::Load()
     }
     const std::string text = XmlTextToUtf8(*bytes);
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default,
+                                                          pugi::encoding_utf8);
     if (!parsed) {
         DebugLog().warn("emoticons: {} is not well-formed ({} at byte {}); no emoticons", path, parsed.description(),
                         parsed.offset);

@@ -14,10 +14,10 @@
 namespace vlk {
 
 struct TEmotionInfo {
-    std::string id;   // at most 32 characters
-    std::string tip;  // at most 30 characters
-    std::string FileOrg;    // full path of the animated picture
-    std::string FileFixed;  // full path of the still picture
+    std::string id;        // at most 32 characters
+    std::string tip;       // at most 30 characters
+    std::string FileOrg;   // full path of the animated picture
+    std::string FileFixed; // full path of the still picture
 };
 
 struct TEmotionGroup {

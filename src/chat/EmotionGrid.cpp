@@ -4,7 +4,10 @@
 
 namespace vlk {
 
-int TEmotionGrid::PageCount(int faces) { return faces <= kPerPage ? 1 : (faces + kPerPage - 1) / kPerPage; }
+int TEmotionGrid::PageCount(int faces)
+{
+    return faces <= kPerPage ? 1 : (faces + kPerPage - 1) / kPerPage;
+}
 
 TGridCell TEmotionGrid::CellOf(int face)
 {

@@ -10,11 +10,10 @@ namespace {
 // CSS font shorthand words, so the welcome text shows the shape its caption names.
 constexpr std::array<const char*, 4> kShapeWords = {"normal ", "italic ", "bold ", "italic bold "};
 
-
 } // namespace
 
-const std::array<const char*, 9> TFontSetStyle::kFaces = {"宋体", "仿宋_GB2312", "黑体", "楷体_GB2312", "新宋体",
-                                                         "方正舒体", "华文细黑", "隶书", "幼圆"};
+const std::array<const char*, 9> TFontSetStyle::kFaces = {"宋体",     "仿宋_GB2312", "黑体", "楷体_GB2312", "新宋体",
+                                                          "方正舒体", "华文细黑",    "隶书", "幼圆"};
 const std::array<int, 8> TFontSetStyle::kSizes = {8, 9, 10, 11, 12, 14, 16, 18};
 const std::array<const char*, 4> TFontSetStyle::kShapeCaptions = {"常规", "斜体", "粗体", "粗斜体"};
 
@@ -51,8 +50,8 @@ TFontSetStyle TFontSetStyle::Parse(std::string_view text)
 std::string TFontSetStyle::Text() const
 {
     const int index = shape >= Normal && shape <= BoldItalic ? shape : Normal;
-    return std::string("font:") + kShapeWords[index] + std::to_string(size) + "pt " + face + ";color:" +
-           ColorToWeb(colour);
+    return std::string("font:") + kShapeWords[index] + std::to_string(size) + "pt " + face +
+           ";color:" + ColorToWeb(colour);
 }
 
 } // namespace vlk

@@ -15,7 +15,7 @@ struct TFontSetStyle {
     std::string face = "宋体";
     int shape = Normal;
     int size = 9;
-    uint32_t colour = 0xFF0000;  // platform colour 0x00BBGGRR: blue
+    uint32_t colour = 0xFF0000; // platform colour 0x00BBGGRR: blue
 
     static const std::array<const char*, 9> kFaces;
     static const std::array<int, 8> kSizes;

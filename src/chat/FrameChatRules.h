@@ -11,10 +11,16 @@
 namespace vlk {
 
 // A whisper needs a user: "悄悄" with the target "大家" (0) sends in public.
-inline bool WhisperFlag(bool stealthily, int32_t target) { return stealthily && target > 0; }
+inline bool WhisperFlag(bool stealthily, int32_t target)
+{
+    return stealthily && target > 0;
+}
 
 // Enter sends when EnterSend is on; with it off, Ctrl+Enter sends and Enter breaks the line.
-inline bool EnterSends(bool enterSend, bool ctrl) { return enterSend || ctrl; }
+inline bool EnterSends(bool enterSend, bool ctrl)
+{
+    return enterSend || ctrl;
+}
 
 // The reply answers a line to the local member from someone else, when it is on and has a text,
 // and never answers an automatic reply (two members' replies would answer each other forever).
@@ -34,9 +40,10 @@ inline bool MicStateOnPrivateScreen(int32_t newState)
     return state >= 2 && state <= 5;
 }
 
-inline constexpr std::array<const char*, 24> kFunWordCaptions = {
-    "关照", "景仰", "喜欢", "张望", "大姐", "大哥", "天真", "美眉", "大哭", "泪花", "泪水", "昏倒",
-    "听话", "耳朵", "傻冒", "明眸", "闪电", "手枪", "膏药", "魔法", "诱惑", "妩媚", "玫瑰", "冰雕"};
+inline constexpr std::array<const char*, 24> kFunWordCaptions = {"关照", "景仰", "喜欢", "张望", "大姐", "大哥",
+                                                                 "天真", "美眉", "大哭", "泪花", "泪水", "昏倒",
+                                                                 "听话", "耳朵", "傻冒", "明眸", "闪电", "手枪",
+                                                                 "膏药", "魔法", "诱惑", "妩媚", "玫瑰", "冰雕"};
 inline constexpr std::array<const char*, 4> kFlowerCaptions = {"鲜花", "掌声", "巧克力", "钻石"};
 
 // The number a fun-word item sends: 4001 + its index.

@@ -19,10 +19,10 @@ public:
     static constexpr int32_t kFunWordCount = 24;
 
     // The flower-menu codes GetTag understands.
-    static constexpr int32_t kFlower = 1100;     // 鲜花
-    static constexpr int32_t kApplause = 1200;   // 掌声
-    static constexpr int32_t kChocolate = 2100;  // 巧克力
-    static constexpr int32_t kDiamond = 2200;    // 钻石
+    static constexpr int32_t kFlower = 1100;    // 鲜花
+    static constexpr int32_t kApplause = 1200;  // 掌声
+    static constexpr int32_t kChocolate = 2100; // 巧克力
+    static constexpr int32_t kDiamond = 2200;   // 钻石
 
     // The phrase for 1 to kLastPhrase; empty for a number without a phrase. Numbers come from
     // other members' messages, so any value is answered.

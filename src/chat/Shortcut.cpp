@@ -13,9 +13,15 @@
 
 namespace vlk {
 
-TShortcut::TShortcut(const std::string& appPath) : path_(appPath + kFileName) { Reload(); }
+TShortcut::TShortcut(const std::string& appPath) : path_(appPath + kFileName)
+{
+    Reload();
+}
 
-void TShortcut::Reload() { phrases_ = ReadShortcutFile(path_).value_or(std::vector<std::string>{}); }
+void TShortcut::Reload()
+{
+    phrases_ = ReadShortcutFile(path_).value_or(std::vector<std::string>{});
+}
 
 std::string TShortcut::Phrase(int index) const
 {
@@ -120,6 +126,9 @@ bool WriteShortcutFile(const std::string& path, const std::vector<std::string>& 
     return true;
 }
 
-std::string AutoReplyText(std::string_view answer) { return Trim(StripTags(answer)); }
+std::string AutoReplyText(std::string_view answer)
+{
+    return Trim(StripTags(answer));
+}
 
 } // namespace vlk

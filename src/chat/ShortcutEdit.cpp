@@ -53,6 +53,9 @@ bool TShortcutEdit::Delete(int row)
     return true;
 }
 
-bool TShortcutEdit::Save() const { return canSave_ && WriteShortcutFile(path_, rows_); }
+bool TShortcutEdit::Save() const
+{
+    return canSave_ && WriteShortcutFile(path_, rows_);
+}
 
 } // namespace vlk

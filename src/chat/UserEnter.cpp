@@ -63,8 +63,9 @@ std::string UserEnterText(const TEnteringUser& user, const TvlkTypeCFG* levels, 
     std::string templ = levels ? levels->GetRoleTemplate(levels->IndexOfRole(picture)) : std::string();
     if (templ.empty())
         templ = kDefaultRoleTemplate;
-    const std::string pictureTag =
-        withPicture && !picture.empty() ? PictureTag(appPath + "Picture/Rate/" + picture + ".gif") : std::string();
+    const std::string pictureTag = withPicture && !picture.empty()
+                                       ? PictureTag(appPath + "Picture/Rate/" + picture + ".gif")
+                                       : std::string();
     return FillTemplate(templ, {{"[ROLEGIF]", pictureTag},
                                 {"[STEALTH]", user.hidden ? "隐身" : ""},
                                 {"[ROLE]", EscapeHtml(title)},

@@ -18,7 +18,7 @@ size_t Utf16Length(std::string_view utf8)
         if ((c & 0xC0) != 0x80)
             ++units;
         if (c >= 0xF0)
-            ++units;  // outside the basic plane: a surrogate pair
+            ++units; // outside the basic plane: a surrogate pair
     }
     return units;
 }
@@ -60,9 +60,9 @@ namespace {
 // A piece of an HTML fragment: a tag, or one character of text as written (a reference counts as
 // the character it stands for).
 struct Piece {
-    size_t from = 0, to = 0;  // in the fragment
+    size_t from = 0, to = 0; // in the fragment
     bool tag = false;
-    size_t shown = 0;         // where its character starts in the visible text
+    size_t shown = 0; // where its character starts in the visible text
 };
 
 } // namespace
@@ -121,8 +121,8 @@ std::vector<std::pair<size_t, size_t>> TWordFilter::Matches(std::string_view tex
     pcre2_match_data* match = pcre2_match_data_create_from_pattern(code_->code, nullptr);
     size_t start = 0;
     while (start <= text.size()) {
-        const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, 0,
-                                   match, code_->context);
+        const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, 0, match,
+                                   code_->context);
         if (rc < 0)
             break;
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match);

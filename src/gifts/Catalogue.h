@@ -34,7 +34,8 @@ public:
 
 protected:
     // appPath: the program directory with its trailing '/'; file relative to it.
-    TCatalogue(const std::string& appPath, const char* file) : appPath_(appPath), records_(ReadRecords<R>(appPath + file))
+    TCatalogue(const std::string& appPath, const char* file)
+        : appPath_(appPath), records_(ReadRecords<R>(appPath + file))
     {
         for (size_t i = 0; i < records_.size(); ++i) {
             byNumber_.emplace(records_[i].Number(), i);

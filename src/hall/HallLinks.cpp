@@ -87,9 +87,7 @@ void FollowHallLink(const THallLink& link, THallSession& session, int32_t localU
         if (link.user == localUser)
             session.SendWebGameResult(link.game, link.first, link.second);
         break;
-    case THallLink::Kind::GameCenter:
-        startGameCenter();
-        break;
+    case THallLink::Kind::GameCenter: startGameCenter(); break;
     }
 }
 

@@ -15,10 +15,16 @@ namespace vlk {
 
 inline constexpr uint16_t kHallPort = 23456;
 // Room-information servers of lines 1, 2 and 3; 0 for any other line.
-inline constexpr uint16_t RoomLinePort(int32_t line) { return line == 1 ? 20011 : line == 2 ? 20022 : line == 3 ? 20033 : 0; }
+inline constexpr uint16_t RoomLinePort(int32_t line)
+{
+    return line == 1 ? 20011 : line == 2 ? 20022 : line == 3 ? 20033 : 0;
+}
 
 namespace detail {
-inline std::string_view Bytes(const TRecord& r) { return {reinterpret_cast<const char*>(r.data()), r.size()}; }
+inline std::string_view Bytes(const TRecord& r)
+{
+    return {reinterpret_cast<const char*>(r.data()), r.size()};
+}
 } // namespace detail
 
 // 10008, client to every hall server.

@@ -21,7 +21,7 @@ namespace vlk {
 class IHallView {
 public:
     virtual ~IHallView() = default;
-    virtual void ShowStatus(const std::string& text) = 0;   // makes the status panel visible
+    virtual void ShowStatus(const std::string& text) = 0; // makes the status panel visible
     virtual void HideStatus() = 0;
     // A non-modal notice; onClose runs when it is closed (or presses itself).
     virtual void ShowNotice(const std::string& title, const std::string& text, std::function<void()> onClose) = 0;
@@ -29,7 +29,8 @@ public:
     virtual void Ask(const std::string& title, const std::string& text, std::function<void(bool yes)> answer) = 0;
     // The room password dialog; the callback gets the typed password when the user confirms.
     virtual void AskRoomPassword(std::function<void(const std::string& password)> confirmed) = 0;
-    virtual void SetCaptions(const std::string& window, const std::string& application, const std::string& nickname) = 0;
+    virtual void SetCaptions(const std::string& window, const std::string& application,
+                             const std::string& nickname) = 0;
     virtual void NavigateHall(const std::string& url) = 0;
     virtual bool HasRoomTab(int32_t roomId) = 0;
     virtual void ActivateRoomTab(int32_t roomId) = 0;
@@ -146,9 +147,9 @@ private:
     bool loggingIn_ = false;
     bool closed_ = false;
     uint32_t currentServer_ = 0;
-    uint32_t roomInfoServer_ = 0;   // where the last room-information request went
+    uint32_t roomInfoServer_ = 0; // where the last room-information request went
     uint32_t lastAnswerTick_ = 0;
-    uint32_t lastEnterTick_;   // the window's creation counts as the last click
+    uint32_t lastEnterTick_; // the window's creation counts as the last click
     uint8_t linkChoice_ = 0;
     std::string kingQueen_;
     std::string kingRights_, queenRights_;

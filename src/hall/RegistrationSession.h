@@ -31,7 +31,7 @@ struct TRegistrationFields {
     std::string Password;
     std::string Confirmation;
     int HeadPicture = 0;
-    int Sex = 0;   // 0 "男", 1 "女"
+    int Sex = 0; // 0 "男", 1 "女"
     int Age = 18;
     std::string Country;
     std::string Province;

@@ -7,8 +7,7 @@ bool TTabRect::Contains(int x, int y) const
     return x >= Left && x < Left + Width && y >= Top && y < Top + Height;
 }
 
-TTabRect TabRect(int index, int tabWidth, int interval, TTabPosition position, int barWidth,
-                 int barHeight)
+TTabRect TabRect(int index, int tabWidth, int interval, TTabPosition position, int barWidth, int barHeight)
 {
     const int offset = index * (tabWidth + interval);
     if (position == TTabPosition::tpTop || position == TTabPosition::tpBottom)

@@ -23,8 +23,7 @@ struct TTabRect {
 
 // Tab `index` of a bar: list order from the bar's start, tabWidth long and interval apart,
 // across the whole bar.
-TTabRect TabRect(int index, int tabWidth, int interval, TTabPosition position, int barWidth,
-                 int barHeight);
+TTabRect TabRect(int index, int tabWidth, int interval, TTabPosition position, int barWidth, int barHeight);
 // How long each of `count` tabs is drawn: tabWidth while they all fit along the bar, otherwise an
 // even share of the bar (at least a pixel), so that no tab runs off its end.
 int FittedTabLength(int count, int tabWidth, int interval, int barLength);
@@ -43,10 +42,7 @@ public:
 
     int TabCount() const { return static_cast<int>(tabs_.size()); }
     int ActiveTabIndex() const { return active_; }
-    Tab* Tabs(int index) const
-    {
-        return index >= 0 && index < TabCount() ? tabs_[index].get() : nullptr;
-    }
+    Tab* Tabs(int index) const { return index >= 0 && index < TabCount() ? tabs_[index].get() : nullptr; }
     Tab* ActiveTab() const { return Tabs(active_); }
     // The tab under the mouse, if any.
     Tab* Hover() const { return hover_; }

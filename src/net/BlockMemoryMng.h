@@ -42,8 +42,8 @@ public:
 
     size_t BlockSize() const { return blockSize_; }
     size_t Stride() const { return stride_; }
-    size_t Total() const;       // pooled blocks created so far
-    size_t FreeCount() const;   // pooled blocks ready to be handed out
+    size_t Total() const;     // pooled blocks created so far
+    size_t FreeCount() const; // pooled blocks ready to be handed out
 
 private:
     struct Header {

@@ -30,10 +30,16 @@ void Write(uint8_t* p, T v)
 
 // What a partial message costs against the bounds: its buffer and its node, so that even empty
 // messages cannot pile up without limit.
-size_t NodeCost(size_t length) { return length + 64; }
+size_t NodeCost(size_t length)
+{
+    return length + 64;
+}
 
 // Signed difference of two ticks, so that the 32-bit wrap does not matter.
-int32_t Elapsed(uint32_t now, uint32_t then) { return static_cast<int32_t>(now - then); }
+int32_t Elapsed(uint32_t now, uint32_t then)
+{
+    return static_cast<int32_t>(now - then);
+}
 
 } // namespace
 
@@ -88,7 +94,7 @@ void TPackUdp::SetActive(bool on)
         return;
     }
     timer_.SetEnabled(false);
-    endpoint_->SetActive(false);   // waits for the receive thread, so nothing below races with it
+    endpoint_->SetActive(false); // waits for the receive thread, so nothing below races with it
     active_ = false;
     nextSequence_ = 0;
     messageCounter_ = 0;
@@ -104,7 +110,8 @@ uint32_t TPackUdp::PeerKey(uint32_t address, uint16_t port)
 std::string TPackUdp::SeenKey(uint32_t address, uint16_t port, int32_t sequence)
 {
     char key[24];
-    std::snprintf(key, sizeof key, "%08x%04x%08x", address, static_cast<unsigned>(port), static_cast<uint32_t>(sequence));
+    std::snprintf(key, sizeof key, "%08x%04x%08x", address, static_cast<unsigned>(port),
+                  static_cast<uint32_t>(sequence));
     return key;
 }
 
@@ -236,8 +243,8 @@ void TPackUdp::HandleData(uint32_t address, uint16_t port, const uint8_t* data, 
     Reassemble(address, port, number, messageLength, offset, data + kHeaderSize, fragment);
 }
 
-void TPackUdp::Reassemble(uint32_t address, uint16_t port, uint16_t number, uint16_t messageLength,
-                          uint16_t offset, const uint8_t* fragment, uint16_t fragmentLength)
+void TPackUdp::Reassemble(uint32_t address, uint16_t port, uint16_t number, uint16_t messageLength, uint16_t offset,
+                          const uint8_t* fragment, uint16_t fragmentLength)
 {
     std::lock_guard lock(reassemblyLock_);
     const uint32_t peer = PeerKey(address, port);
@@ -256,8 +263,8 @@ void TPackUdp::Reassemble(uint32_t address, uint16_t port, uint16_t number, uint
         void* block = nodePool_.Alloc(sizeof(TReassemblyNode));
         if (!block)
             return;
-        node = new (block) TReassemblyNode{number, messageLength, 0, std::vector<uint8_t>(messageLength),
-                                           GetTickCount(), nullptr, nullptr};
+        node = new (block) TReassemblyNode{number,         messageLength, 0,      std::vector<uint8_t>(messageLength),
+                                           GetTickCount(), nullptr,       nullptr};
         if (first) {
             node->prev = first;
             node->next = first->next;

@@ -51,7 +51,7 @@ public:
     void SetActive(bool on);
 
     uint16_t LocalPort = 0;
-    uint32_t BindAddress = 0;   // network order; 0 = every local address
+    uint32_t BindAddress = 0; // network order; 0 = every local address
 
     void Send(uint32_t address, uint16_t port, bool reliable, size_t length, const void* data);
 
@@ -73,7 +73,7 @@ public:
     static std::string SeenKey(uint32_t address, uint16_t port, int32_t sequence);
 
 private:
-    friend struct PackUdpTestAccess;   // lets tests start the numbering near its wrap
+    friend struct PackUdpTestAccess; // lets tests start the numbering near its wrap
     struct TPendingRecord;
     struct TReassemblyNode;
 
@@ -81,8 +81,8 @@ private:
     void HandleAck(const uint8_t* data, size_t length);
     void SendAck(uint32_t address, uint16_t port, int32_t sequence);
     bool RememberSeen(const std::string& key);
-    void Reassemble(uint32_t address, uint16_t port, uint16_t number, uint16_t messageLength,
-                    uint16_t offset, const uint8_t* fragment, uint16_t fragmentLength);
+    void Reassemble(uint32_t address, uint16_t port, uint16_t number, uint16_t messageLength, uint16_t offset,
+                    const uint8_t* fragment, uint16_t fragmentLength);
     void MakeRoomFor(uint32_t address, uint16_t port, size_t bytes);
     void DropNode(uint32_t peerKey, TReassemblyNode* node);
     void ExpirePartials(uint32_t now);

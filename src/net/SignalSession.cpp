@@ -52,10 +52,9 @@ void TSignalSession::DoPackRecv(uint32_t address, uint16_t port, const uint8_t* 
         }
     }
     if (!queued) {
-        const auto* ip = reinterpret_cast<const uint8_t*>(&address);   // network order
-        DebugLog().debug("signalling queue full ({} messages): dropped command {} from {}.{}.{}.{}:{}",
-                         kMaxQueued, CommandCode(message.data(), message.size()), ip[0], ip[1], ip[2],
-                         ip[3], port);
+        const auto* ip = reinterpret_cast<const uint8_t*>(&address); // network order
+        DebugLog().debug("signalling queue full ({} messages): dropped command {} from {}.{}.{}.{}:{}", kMaxQueued,
+                         CommandCode(message.data(), message.size()), ip[0], ip[1], ip[2], ip[3], port);
     }
 }
 

@@ -18,8 +18,8 @@ public:
     TStrHash& operator=(const TStrHash&) = delete;
 
     void Add(std::string key, int32_t value);
-    int32_t ValueOf(std::string_view key) const;   // -1 when absent
-    void Remove(std::string_view key);             // the newest entry with this key
+    int32_t ValueOf(std::string_view key) const; // -1 when absent
+    void Remove(std::string_view key);           // the newest entry with this key
     void Clear();
     size_t Count() const { return count_; }
 

@@ -18,7 +18,10 @@ void TUDP::DoReadPack(uint32_t address, uint16_t port, size_t length, const uint
         OnReceive(address, port, length, data);
 }
 
-bool TUDP::GetActive() const { return socket_.Active(); }
+bool TUDP::GetActive() const
+{
+    return socket_.Active();
+}
 
 void TUDP::SetActive(bool on)
 {

@@ -28,7 +28,7 @@ public:
     virtual bool SendBuf(uint32_t address, uint16_t port, size_t length, const void* data);
 
     uint16_t LocalPort = 0;
-    uint32_t BindAddress = 0;   // network order; 0 = every local address
+    uint32_t BindAddress = 0; // network order; 0 = every local address
     // Raised by the default DoReadPack on the receive thread; data is valid during the call only.
     std::function<void(uint32_t address, uint16_t port, size_t length, const uint8_t* data)> OnReceive;
 

@@ -23,7 +23,10 @@ constexpr char kSendBufferFailed[] = "设置发送缓冲区错误。错误码是
 constexpr char kRecvBufferFailed[] = "设置接收缓冲区出错。错误码是%d";
 constexpr char kBadRemoteHost[] = "无效的远程主机地址!";
 
-bool WouldBlock(int code) { return code == EAGAIN || code == EWOULDBLOCK; }
+bool WouldBlock(int code)
+{
+    return code == EAGAIN || code == EWOULDBLOCK;
+}
 
 } // namespace
 
@@ -137,7 +140,7 @@ void TkpUDPSocket::ReceiveLoop()
         if (OnRead)
             OnRead(*this);
         else
-            DiscardDatagram();   // or poll would report it forever
+            DiscardDatagram(); // or poll would report it forever
     }
 }
 
@@ -220,8 +223,8 @@ size_t TkpUDPSocket::RecvBuf(void* buffer, size_t capacity)
         if (OnError)
             OnError(*this, TSocketErrorKind::Receive, code);
         if (code != 0)
-            peerWarnings_.Write(from.sin_addr.s_addr, "dropped a datagram of {} bytes from {:08x}:{} (room for {})",
-                                n, from.sin_addr.s_addr, ntohs(from.sin_port), capacity);
+            peerWarnings_.Write(from.sin_addr.s_addr, "dropped a datagram of {} bytes from {:08x}:{} (room for {})", n,
+                                from.sin_addr.s_addr, ntohs(from.sin_port), capacity);
         return 0;
     }
     peerAddress_ = from.sin_addr.s_addr;

@@ -13,7 +13,10 @@ public:
     static constexpr size_t kSize = 12;
 
     TBlockedAddressEntry() : TRecord(kSize) {}
-    static std::optional<TBlockedAddressEntry> Parse(const void* data, size_t size) { return ParseFixed<TBlockedAddressEntry>(data, size); }
+    static std::optional<TBlockedAddressEntry> Parse(const void* data, size_t size)
+    {
+        return ParseFixed<TBlockedAddressEntry>(data, size);
+    }
 
     uint32_t EntryNumber() const { return u32(0); }
     void SetEntryNumber(uint32_t v) { setU32(0, v); }

@@ -61,8 +61,7 @@ TLoudspeakerNotice::TLoudspeakerNotice(std::string_view message, std::string_vie
 
 bool TLoudspeakerNotice::Fits() const
 {
-    return TextFits(kMinLength, TextLength())
-           && uint64_t{LinkTextLength()} + LinkValueLength() <= TextLength();
+    return TextFits(kMinLength, TextLength()) && uint64_t{LinkTextLength()} + LinkValueLength() <= TextLength();
 }
 
 void TLoudspeakerNotice::SetRecord(const TLoudspeakerRecord& v)

@@ -20,7 +20,10 @@ public:
     static constexpr size_t kRoleRightsOffset = 496;
 
     TLocalUserInfo() : TRecord(kSize) {}
-    static std::optional<TLocalUserInfo> Parse(const void* data, size_t size) { return ParseFixed<TLocalUserInfo>(data, size); }
+    static std::optional<TLocalUserInfo> Parse(const void* data, size_t size)
+    {
+        return ParseFixed<TLocalUserInfo>(data, size);
+    }
 
     int32_t UserNumber() const { return i32(0); }
     void SetUserNumber(int32_t v) { setI32(0, v); }

@@ -15,7 +15,10 @@ public:
     static constexpr size_t kSize = 51;
 
     TLoudspeakerRecord() : TRecord(kSize) {}
-    static std::optional<TLoudspeakerRecord> Parse(const void* data, size_t size) { return ParseFixed<TLoudspeakerRecord>(data, size); }
+    static std::optional<TLoudspeakerRecord> Parse(const void* data, size_t size)
+    {
+        return ParseFixed<TLoudspeakerRecord>(data, size);
+    }
 
     uint32_t SenderNumber() const { return u32(0); }
     void SetSenderNumber(uint32_t v) { setU32(0, v); }

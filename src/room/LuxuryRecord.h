@@ -13,7 +13,10 @@ public:
     static constexpr size_t kSize = 152;
 
     TLuxuryRecord() : TRecord(kSize) {}
-    static std::optional<TLuxuryRecord> Parse(const void* data, size_t size) { return ParseFixed<TLuxuryRecord>(data, size); }
+    static std::optional<TLuxuryRecord> Parse(const void* data, size_t size)
+    {
+        return ParseFixed<TLuxuryRecord>(data, size);
+    }
 };
 
 } // namespace vlk

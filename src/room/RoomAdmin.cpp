@@ -27,7 +27,8 @@ void TRoomAdmin::AddToFavourites()
 void TRoomAdmin::OnFavouritesResult(const TFavouritesResult& result)
 {
     core_.AddSystem(1, TChatScreen::Private,
-                    "收藏" + std::to_string(result.RoomNumber()) + (result.Result() == 0 ? "房间成功！" : "房间失败！"));
+                    "收藏" + std::to_string(result.RoomNumber()) +
+                        (result.Result() == 0 ? "房间成功！" : "房间失败！"));
 }
 
 } // namespace vlk

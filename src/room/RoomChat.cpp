@@ -55,7 +55,7 @@ bool TRoomChat::PlainMember() const
 }
 
 void TRoomChat::OnSendChat(int32_t receiver, bool whisper, const std::string& html, const TChatFont& font,
-                              bool autoReply)
+                           bool autoReply)
 {
     const TRoomUser* to = core_.Users().FindUser(receiver);
     if (!to) {
@@ -96,8 +96,8 @@ void TRoomChat::OnSendChat(int32_t receiver, bool whisper, const std::string& ht
     if (!me)
         return;
     // Our own line is shown as the others will see it: through the same sanitiser.
-    TChatMessage shown{ChatUser(*me), {to->UserNumber(), to->Nickname()}, whisper, autoReply, 0, time,
-                       sanitizer_.Sanitize(text), font};
+    TChatMessage shown{ChatUser(*me), {to->UserNumber(), to->Nickname()}, whisper, autoReply, 0,
+                       time,          sanitizer_.Sanitize(text),          font};
     view_.AddChatPrivate(shown);
 
     TChat chat(core_.Identity(), text);
@@ -116,8 +116,9 @@ void TRoomChat::OnSendFunWord(int32_t receiver, int32_t number)
 {
     const uint32_t now = GetTickCount();
     if (lastFunWordTick_ && TickDiff(now, *lastFunWordTick_) < kFunWordInterval) {
-        core_.AddSystem(2, TChatScreen::Public, "发送系统语言时间间隔为2秒，现在还有"
-                                  + SecondsLeft(kFunWordInterval, TickDiff(now, *lastFunWordTick_)) + "秒。");
+        core_.AddSystem(2, TChatScreen::Public,
+                        "发送系统语言时间间隔为2秒，现在还有" +
+                            SecondsLeft(kFunWordInterval, TickDiff(now, *lastFunWordTick_)) + "秒。");
         return;
     }
     TFunWord funWord(core_.Identity());
@@ -135,8 +136,9 @@ void TRoomChat::OnGame()
     }
     const uint32_t now = GetTickCount();
     if (lastDiceTick_ && TickDiff(now, *lastDiceTick_) < kDiceInterval) {
-        core_.AddSystem(2, TChatScreen::Public, "骰子时间间隔为5秒，现在还有" + SecondsLeft(kDiceInterval, TickDiff(now, *lastDiceTick_))
-                                  + "秒。");
+        core_.AddSystem(2, TChatScreen::Public,
+                        "骰子时间间隔为5秒，现在还有" + SecondsLeft(kDiceInterval, TickDiff(now, *lastDiceTick_)) +
+                            "秒。");
         return;
     }
     core_.Send(TDice(MakeRoomIdentity(core_.LocalUser(), core_.Room(), {})));
@@ -149,8 +151,9 @@ void TRoomChat::ChatIntervalNotice()
     if (!PlainMember() || seconds <= 0)
         return;
     const std::string n = std::to_string(seconds);
-    core_.AddSystem(2, TChatScreen::Private, std::string(core_.LocalUser().Level() == kMemberLevel ? "您是注册用户" : "您是游客用户")
-                              + "，您进房间" + n + "秒后才能发公聊信息，公聊的间隔时间是" + n + "秒！");
+    core_.AddSystem(2, TChatScreen::Private,
+                    std::string(core_.LocalUser().Level() == kMemberLevel ? "您是注册用户" : "您是游客用户") +
+                        "，您进房间" + n + "秒后才能发公聊信息，公聊的间隔时间是" + n + "秒！");
 }
 
 std::optional<TChatMessage> TRoomChat::ReceivedChat(uint32_t sender, uint32_t receiver)
@@ -255,8 +258,8 @@ void TRoomChat::OnFunWordResult(const TFunWordResult& result)
 
 void TRoomChat::OnAnnouncement(const TAnnouncement& announcement)
 {
-    view_.AddPrivateHTML("<font style=\"font:10pt 宋体;color:#ff0000\">系统公告：" + ServerTextToHtml(announcement.Text())
-                         + "</FONT></BR>");
+    view_.AddPrivateHTML("<font style=\"font:10pt 宋体;color:#ff0000\">系统公告：" +
+                         ServerTextToHtml(announcement.Text()) + "</FONT></BR>");
 }
 
 void TRoomChat::OnDiceResult(const TDiceResult& dice)
@@ -265,15 +268,16 @@ void TRoomChat::OnDiceResult(const TDiceResult& dice)
     if (!thrower)
         return;
     // A nickname field holds 30 bytes, well under the line's 44 characters.
-    view_.AddDice("★系统提示★：" + EscapeHtml(thrower->Nickname()) + "(" + std::to_string(thrower->UserNumber()) + ") 掷出骰子",
+    view_.AddDice("★系统提示★：" + EscapeHtml(thrower->Nickname()) + "(" + std::to_string(thrower->UserNumber()) +
+                      ") 掷出骰子",
                   dice.FirstDie(), dice.SecondDie());
 }
 
 void TRoomChat::OnGameWin(const TGameWin& win)
 {
-    view_.AddLabaText(std::to_string(win.UserNumber()) + "(" + EscapeHtml(win.Nickname()) + ") 在游戏 "
-                      + EscapeHtml(win.GameName()) + " 中幸运赢得<font color=\"#FF0000\">"
-                      + std::to_string(win.CoinsWon()) + "金币</font>，恭喜恭喜！(" + TimeText(core_.Now()) + ")");
+    view_.AddLabaText(std::to_string(win.UserNumber()) + "(" + EscapeHtml(win.Nickname()) + ") 在游戏 " +
+                      EscapeHtml(win.GameName()) + " 中幸运赢得<font color=\"#FF0000\">" +
+                      std::to_string(win.CoinsWon()) + "金币</font>，恭喜恭喜！(" + TimeText(core_.Now()) + ")");
 }
 
 } // namespace vlk

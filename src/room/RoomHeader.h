@@ -36,7 +36,10 @@ public:
 
     TRoomHeader() : TRecord(kSize) {}
     TRoomHeader(int32_t code, const TRoomIdentity& id);
-    static std::optional<TRoomHeader> Parse(const void* data, size_t size) { return ParseFixed<TRoomHeader>(data, size); }
+    static std::optional<TRoomHeader> Parse(const void* data, size_t size)
+    {
+        return ParseFixed<TRoomHeader>(data, size);
+    }
 
     int32_t Magic() const { return i32(0); }
     void SetMagic(int32_t v) { setI32(0, v); }

@@ -39,7 +39,10 @@ public:
     static constexpr size_t kFurtherFlags = 4;
 
     TRoomRights() : TRecord(kSize) {}
-    static std::optional<TRoomRights> Parse(const void* data, size_t size) { return ParseFixed<TRoomRights>(data, size); }
+    static std::optional<TRoomRights> Parse(const void* data, size_t size)
+    {
+        return ParseFixed<TRoomRights>(data, size);
+    }
 
     // Field by field: flags by or, level sets by union, Number by maximum, the mic menu mask by
     // bitwise or. Bytes the client does not read are combined like flags.

@@ -14,8 +14,8 @@ TRoomSession::TRoomSession(std::string appPath, uint32_t clientId, IChatFrameVie
                            TUserManageSources sources, std::unique_ptr<TUDP> endpoint)
     : appPath_(std::move(appPath)), clientId_(clientId), chatView_(chatView), hall_(hall),
       channel_(std::move(endpoint)), signalling_(channel_, Cipher(), kQueueInterval),
-      users_(chatView, *this, std::move(sources)), chat_(*this, chatView, hall, appPath_), mics_(*this),
-      admin_(*this), gifts_(*this), lastAckTick_(GetTickCount())
+      users_(chatView, *this, std::move(sources)), chat_(*this, chatView, hall, appPath_), mics_(*this), admin_(*this),
+      gifts_(*this), lastAckTick_(GetTickCount())
 {
     overTime_.SetExpiryHandler([this](const std::string& text) { AddSystem(2, TChatScreen::Private, text); });
     signalling_.BeforeDrain = [this] { return OnTick(); };
@@ -166,8 +166,8 @@ std::string TRoomSession::WelcomeLine(const char* picture, const std::string& te
 {
     // The room's owner writes the texts and the style: they reach every visitor as text in a
     // harmless style.
-    return "<img src=\"" + appPath_ + picture + "\" /><font style=\"" + EscapeHtml(SafeStyle(room_.TextStyle())) + "\">"
-           + ServerTextToHtml(text) + "</font><br />";
+    return "<img src=\"" + appPath_ + picture + "\" /><font style=\"" + EscapeHtml(SafeStyle(room_.TextStyle())) +
+           "\">" + ServerTextToHtml(text) + "</font><br />";
 }
 
 void TRoomSession::OnEnterAck(const TEnterAck& ack)

@@ -19,8 +19,8 @@ int16_t TRoomUser::ShownRank() const
 
 TEnteringUser TRoomUser::Entering() const
 {
-    return {UserNumber(), Nickname(), Level(), RoomRole(), LevelTitle(), LevelPicture(), RoleTitle(), RolePicture(),
-            Hidden()};
+    return {UserNumber(),   Nickname(),  Level(),       RoomRole(), LevelTitle(),
+            LevelPicture(), RoleTitle(), RolePicture(), Hidden()};
 }
 
 } // namespace vlk

@@ -27,7 +27,10 @@ inline constexpr uint8_t kAdminRole = 13;
 inline constexpr uint8_t kTempAdminRole = 14;
 
 // A guest: the guest level and no room role.
-inline bool IsGuestUser(uint8_t level, uint8_t roomRole) { return level == kGuestLevel && roomRole == 0; }
+inline bool IsGuestUser(uint8_t level, uint8_t roomRole)
+{
+    return level == kGuestLevel && roomRole == 0;
+}
 
 class TRoomUser : public TRecord {
 public:

@@ -26,9 +26,7 @@ TUserListPage::TUserListPage(const std::vector<TRoomUser>& users)
     SetRecordsAt(kMinLength, users);
 }
 
-TPublicChat::TPublicChat(std::string_view text) : TPublicChat(TGbk{Utf8ToGbkLimited(text, TChat::kMaxText)})
-{
-}
+TPublicChat::TPublicChat(std::string_view text) : TPublicChat(TGbk{Utf8ToGbkLimited(text, TChat::kMaxText)}) {}
 
 TPublicChat::TPublicChat(TGbk text) : TRoomMessage(kCode, kMinLength, text.bytes)
 {
@@ -40,11 +38,12 @@ TPublicChat TPublicChat::FromGbk(std::string_view gbk)
     return TPublicChat(TGbk{gbk});
 }
 
-std::string TPublicChat::Text() const { return GbkText(kMinLength, TextLength(), TChat::kMaxText); }
-
-TPrivateChat::TPrivateChat(std::string_view text) : TPrivateChat(TGbk{Utf8ToGbkLimited(text, TChat::kMaxText)})
+std::string TPublicChat::Text() const
 {
+    return GbkText(kMinLength, TextLength(), TChat::kMaxText);
 }
+
+TPrivateChat::TPrivateChat(std::string_view text) : TPrivateChat(TGbk{Utf8ToGbkLimited(text, TChat::kMaxText)}) {}
 
 TPrivateChat::TPrivateChat(TGbk text) : TRoomMessage(kCode, kMinLength, text.bytes)
 {
@@ -56,7 +55,10 @@ TPrivateChat TPrivateChat::FromGbk(std::string_view gbk)
     return TPrivateChat(TGbk{gbk});
 }
 
-std::string TPrivateChat::Text() const { return GbkText(kMinLength, TextLength(), TChat::kMaxText); }
+std::string TPrivateChat::Text() const
+{
+    return GbkText(kMinLength, TextLength(), TChat::kMaxText);
+}
 
 TAnnouncement::TAnnouncement(std::string_view text)
     : TRoomMessage(kCode, kMinLength, Utf8ToGbkLimited(text, kMaxRoomMessage - kMinLength))

@@ -20,7 +20,11 @@ public:
     static constexpr size_t kMinLength = 26;
     TKeepAliveAck() : TRoomMessage(kCode, kMinLength) {}
     TConnectionTag Tag() const { return {u32(20), u16(24)}; }
-    void SetTag(TConnectionTag v) { setU32(20, v.value); setU16(24, v.word); }
+    void SetTag(TConnectionTag v)
+    {
+        setU32(20, v.value);
+        setU16(24, v.word);
+    }
 };
 
 // 20111: the connection tag and the room's recent luxury gifts. A count larger than the records
@@ -32,7 +36,11 @@ public:
     static constexpr size_t kRecordsOffset = 34;
     explicit TEnterAck(const std::vector<TLuxuryRecord>& luxury = {});
     TConnectionTag Tag() const { return {u32(20), u16(24)}; }
-    void SetTag(TConnectionTag v) { setU32(20, v.value); setU16(24, v.word); }
+    void SetTag(TConnectionTag v)
+    {
+        setU32(20, v.value);
+        setU16(24, v.word);
+    }
     int32_t LuxuryCount() const { return i32(26); }
     // Up to the count, as many as were received; none for a count of 0 or less.
     std::vector<TLuxuryRecord> Luxury() const;

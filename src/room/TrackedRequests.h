@@ -29,7 +29,8 @@ inline constexpr TTrackedRequest kTrackedRequests[] = {
     {roomcmd::kGift, {{{roomcmd::kGiftResult, 20}}}, "给用户({})送礼失败!"},
     {roomcmd::kFunWord, {{{roomcmd::kFunWordResult, 20}}}, ""},
     {roomcmd::kExchangeGifts, {{{roomcmd::kExchangeResult, 8}}}, "兑换礼品不成功!"},
-    {roomcmd::kOneToOneRequest, {{{roomcmd::kOneToOneRefused, 51}, {roomcmd::kOneToOneGranted, 20}}},
+    {roomcmd::kOneToOneRequest,
+     {{{roomcmd::kOneToOneRefused, 51}, {roomcmd::kOneToOneGranted, 20}}},
      "打开用户({})私麦失败!"},
     {roomcmd::kMicRequest, {{{roomcmd::kMicRequestResult, 8}, {roomcmd::kLocalSendAddress, 32}}}, "请求上麦无应答!"},
 };

@@ -211,7 +211,7 @@ bool TUserManage::ChangeUser(int32_t number, const std::function<void(TRoomUser&
         return false;
     TRoomUser& user = *it->second;
     change(user);
-    user.SetUserNumber(number);   // the number is the entry's key
+    user.SetUserNumber(number); // the number is the entry's key
     for (TAttached& list : views_)
         Update(list, user);
     RefreshViews();
@@ -431,7 +431,7 @@ void TUserManage::Update(TAttached& list, const TRoomUser& user)
     else if (row < 0 && listed)
         Insert(list, user);
     else if (row >= 0 && list.Kind != TUserListKind::MicOrder)
-        Reorder(list, user.UserNumber());   // a new role or level may bring a new rank
+        Reorder(list, user.UserNumber()); // a new role or level may bring a new rank
 }
 
 void TUserManage::Reorder(TAttached& list, int32_t number)
@@ -547,9 +547,11 @@ void TUserManage::AnnounceStars(const TRoomUser& user, const std::vector<TStarPa
             continue;
         const std::string picture = sources_.Gifts->ChatPicturePath(*gift);
         const std::string tag = FileExists(picture) ? "<img src = \"" + picture + "\">" : std::string();
-        lines_.AddWeekStar(FormatTemplate(lineTemplate, {{false, tag + Trim(gift->Name()) + title},
-                                                        {false, EscapeHtml(user.Nickname())},   // markup of other members reaches the chat as text
-                                                        {true, std::to_string(user.UserNumber())}}));
+        lines_.AddWeekStar(
+            FormatTemplate(lineTemplate,
+                           {{false, tag + Trim(gift->Name()) + title},
+                            {false, EscapeHtml(user.Nickname())}, // markup of other members reaches the chat as text
+                            {true, std::to_string(user.UserNumber())}}));
     }
 }
 

@@ -68,7 +68,7 @@ public:
 // What the hall keeps for every room and the model reads. A missing source gives no lines or
 // pictures of its kind.
 struct TUserManageSources {
-    std::string AppPath;   // the program directory with its trailing '/'
+    std::string AppPath; // the program directory with its trailing '/'
     const TGift* Gifts = nullptr;
     const TSeal* Seals = nullptr;
     const TvlkTypeCFG* Levels = nullptr;
@@ -198,7 +198,7 @@ private:
     IChatUserLines& lines_;
     IUserManageHost& host_;
     TUserManageSources sources_;
-    std::vector<std::unique_ptr<TRoomUser>> users_;   // arrival order
+    std::vector<std::unique_ptr<TRoomUser>> users_; // arrival order
     std::unordered_map<int32_t, TRoomUser*> byNumber_;
     std::vector<TAttached> views_;
     int32_t localUser_ = 0;
@@ -207,7 +207,7 @@ private:
     int32_t queenId_ = 0;
     std::string searchText_;
     bool showTourist_ = true;
-    uint64_t sealRemaining_ = 0;   // ms still to run on tmr_Seal
+    uint64_t sealRemaining_ = 0; // ms still to run on tmr_Seal
 };
 
 } // namespace vlk

@@ -14,7 +14,10 @@ public:
     static constexpr size_t kSize = 531;
 
     TUserProfile() : TRecord(kSize) {}
-    static std::optional<TUserProfile> Parse(const void* data, size_t size) { return ParseFixed<TUserProfile>(data, size); }
+    static std::optional<TUserProfile> Parse(const void* data, size_t size)
+    {
+        return ParseFixed<TUserProfile>(data, size);
+    }
 
     int32_t UserNumber() const { return i32(0); }
     void SetUserNumber(int32_t v) { setI32(0, v); }

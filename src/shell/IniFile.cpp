@@ -14,7 +14,7 @@
 namespace vlk {
 
 struct TIniFile::Impl {
-    Impl() { ini.SetSpaces(false); }   // "key=value", as the platform writes it
+    Impl() { ini.SetSpaces(false); } // "key=value", as the platform writes it
     CSimpleIniA ini{false, false, false};
 };
 

@@ -10,7 +10,10 @@ namespace {
 
 const std::string kSection = "LoginID";
 
-std::string FilePath(const std::string& appPath) { return appPath + "LoginInfo.dat"; }
+std::string FilePath(const std::string& appPath)
+{
+    return appPath + "LoginInfo.dat";
+}
 
 } // namespace
 

@@ -91,7 +91,10 @@ void TLoginRules::btn_TouristUserClick()
     view_.CloseDialog(true);
 }
 
-void TLoginRules::btnCancelClick() { view_.CloseDialog(false); }
+void TLoginRules::btnCancelClick()
+{
+    view_.CloseDialog(false);
+}
 
 void TLoginRules::llbRegisterClick()
 {
@@ -111,7 +114,8 @@ void TLoginRules::LabDelUserClick()
     if (!DeleteLoginID(cfg_.AppPath, text))
         return;
     const std::string wanted = Trim(text);
-    const auto it = std::find_if(userList_.begin(), userList_.end(), [&](const std::string& id) { return Trim(id) == wanted; });
+    const auto it = std::find_if(userList_.begin(), userList_.end(),
+                                 [&](const std::string& id) { return Trim(id) == wanted; });
     if (it != userList_.end())
         userList_.erase(it);
     view_.SetUserList(userList_);

@@ -25,8 +25,8 @@ std::string GetMacAddress()
         if (ll->sll_halen != 6)
             continue;
         char buf[13];
-        std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X%02X%02X", ll->sll_addr[0], ll->sll_addr[1],
-                      ll->sll_addr[2], ll->sll_addr[3], ll->sll_addr[4], ll->sll_addr[5]);
+        std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X%02X%02X", ll->sll_addr[0], ll->sll_addr[1], ll->sll_addr[2],
+                      ll->sll_addr[3], ll->sll_addr[4], ll->sll_addr[5]);
         mac = buf;
     }
     freeifaddrs(list);

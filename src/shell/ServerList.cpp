@@ -28,8 +28,8 @@ using KeyClientFn = void (*)(uint8_t*);
 // Resolves every name on a thread of its own and waits for them all, but no longer than budget: a
 // name still being looked up then has no answer, and its thread finishes alone. Empty names are
 // not looked up and answer 0, like names that do not resolve.
-std::vector<std::optional<uint32_t>> ResolveAll(const std::vector<std::string>& hosts,
-                                                const THostResolver& resolve, std::chrono::milliseconds budget)
+std::vector<std::optional<uint32_t>> ResolveAll(const std::vector<std::string>& hosts, const THostResolver& resolve,
+                                                std::chrono::milliseconds budget)
 {
     struct Shared {
         std::mutex mutex;

@@ -16,8 +16,8 @@ inline constexpr int kMaxServers = 6;
 inline constexpr std::chrono::milliseconds kResolveBudget{2000};
 
 struct TServerList {
-    int32_t ServerCount = 0;                 // the number of addresses
-    std::vector<uint32_t> ServerAddresses;   // network byte order, in entry order
+    int32_t ServerCount = 0;               // the number of addresses
+    std::vector<uint32_t> ServerAddresses; // network byte order, in entry order
 };
 
 // 0 when the name does not resolve.

@@ -6,7 +6,7 @@ namespace vlk {
 namespace {
 
 constexpr std::array<std::string_view, kLoginControlCount> kControlPrefixes{
-    "lable_id_", "lable_pwd_", "edit_id_", "edit_pwd_", "lable_del_", "lable_forgotpwd_",
+    "lable_id_",  "lable_pwd_",      "edit_id_",     "edit_pwd_",  "lable_del_", "lable_forgotpwd_",
     "check_pwd_", "lable_register_", "btn_tourist_", "btn_login_", "btn_cancel_"};
 constexpr std::array<std::string_view, 4> kEdges{"left", "top", "width", "height"};
 

@@ -10,8 +10,17 @@
 namespace vlk {
 
 enum class TLoginControl {
-    LabelId, LabelPwd, EditId, EditPwd, LabelDel, LabelForgotPwd, CheckPwd, LabelRegister,
-    BtnTourist, BtnLogin, BtnCancel
+    LabelId,
+    LabelPwd,
+    EditId,
+    EditPwd,
+    LabelDel,
+    LabelForgotPwd,
+    CheckPwd,
+    LabelRegister,
+    BtnTourist,
+    BtnLogin,
+    BtnCancel
 };
 inline constexpr int kLoginControlCount = 11;
 
@@ -33,7 +42,7 @@ public:
     std::string FrameSkinFile() const { return SkinFolder() + "frame.skn"; }
 
     int SkinIndex = 0;
-    std::vector<std::pair<std::string, std::string>> SkinList;   // name, file relative to Skin/
+    std::vector<std::pair<std::string, std::string>> SkinList; // name, file relative to Skin/
     std::array<int, kLoginControlCount * 4> LoginLayout{};
 
     TLoginRect LoginRect(TLoginControl control) const;

@@ -11,7 +11,7 @@ namespace vlk {
 // Who is logging in: the first two fields of the hall's user record.
 struct TSessionIdentity {
     int32_t UserID = 0;
-    std::string PasswordDigest;   // at most 32 characters; empty for a guest
+    std::string PasswordDigest; // at most 32 characters; empty for a guest
 };
 
 inline constexpr size_t kPasswordDigestMax = 32;

@@ -55,8 +55,9 @@ std::optional<T> ToSigned(const ParsedNumber& n)
 {
     using U = std::make_unsigned_t<T>;
     if (n.hex && !n.negative)
-        return n.magnitude <= std::numeric_limits<U>::max() ? std::optional<T>(static_cast<T>(static_cast<U>(n.magnitude)))
-                                                            : std::nullopt;
+        return n.magnitude <= std::numeric_limits<U>::max()
+                   ? std::optional<T>(static_cast<T>(static_cast<U>(n.magnitude)))
+                   : std::nullopt;
     const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<T>::max()) + (n.negative ? 1 : 0);
     if (n.magnitude > limit)
         return std::nullopt;

@@ -2,16 +2,22 @@
 // Small text helpers shared by the windows: tag stripping, mic-state names, colours, bits, and the
 // platform's trimming and integer rules that the settings files and dialogs rely on.
 #include <cstdint>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vlk {
 
 // What Trim removes: control characters and the space (every byte <= ' ').
-inline bool IsSpace(char c) { return static_cast<uint8_t>(c) <= ' '; }
-inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsSpace(char c)
+{
+    return static_cast<uint8_t>(c) <= ' ';
+}
+inline bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 // Removes control characters and spaces at both ends (the platform's Trim).
 std::string Trim(std::string_view text);
 // A whole decimal number with an optional sign, or hexadecimal after "$" or "0x", within 32 bits.
@@ -41,7 +47,13 @@ std::string MicStateText(int32_t state);
 std::string ColorToWeb(uint32_t colour);
 uint32_t WebToColor(std::string_view text);
 
-inline bool BitIsSet(uint32_t value, unsigned bit) { return bit < 32 && ((value >> bit) & 1u) != 0; }
-inline uint32_t BitValue(unsigned bit, bool on) { return on && bit < 32 ? (1u << bit) : 0u; }
+inline bool BitIsSet(uint32_t value, unsigned bit)
+{
+    return bit < 32 && ((value >> bit) & 1u) != 0;
+}
+inline uint32_t BitValue(unsigned bit, bool on)
+{
+    return on && bit < 32 ? (1u << bit) : 0u;
+}
 
 } // namespace vlk

@@ -11,7 +11,10 @@ constexpr char kDefaultBackground[] = "FFFFFF";
 
 } // namespace
 
-TvlkTypeCFG::TvlkTypeCFG(const std::string& appPath) { Load(appPath); }
+TvlkTypeCFG::TvlkTypeCFG(const std::string& appPath)
+{
+    Load(appPath);
+}
 
 void TvlkTypeCFG::Load(const std::string& appPath)
 {

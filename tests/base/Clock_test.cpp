@@ -12,7 +12,7 @@
 namespace vlk {
 namespace {
 
-using Firing = std::pair<std::string, uint32_t>;   // timer name, Now() when it fired
+using Firing = std::pair<std::string, uint32_t>; // timer name, Now() when it fired
 
 class ManualClockTest : public ::testing::Test {
 protected:
@@ -61,7 +61,7 @@ TEST_F(ManualClockTest, ArmedOnlyWithEnabledIntervalAndHandler)
     EXPECT_EQ(timer.ArmedOn(), nullptr) << "no OnTimer yet";
 
     timer.OnTimer = [](TTimer&) {};
-    timer.SetEnabled(true);   // enabling again once the handler is there arms it
+    timer.SetEnabled(true); // enabling again once the handler is there arms it
     EXPECT_EQ(timer.ArmedOn(), &clock);
 
     timer.SetInterval(0);
@@ -76,8 +76,8 @@ TEST_F(ManualClockTest, FiresInDueOrderWithTiesInArmOrder)
     Start(b, "b", 20);
     Start(c, "c", 20);
     clock.Advance(60);
-    std::vector<Firing> expected{{"b", 20}, {"c", 20}, {"a", 30}, {"b", 40}, {"c", 40},
-                                 {"a", 60}, {"b", 60}, {"c", 60}};
+    std::vector<Firing> expected{{"b", 20}, {"c", 20}, {"a", 30}, {"b", 40},
+                                 {"c", 40}, {"a", 60}, {"b", 60}, {"c", 60}};
     EXPECT_EQ(fired, expected);
     EXPECT_EQ(clock.Now(), 60u);
 }
@@ -103,8 +103,8 @@ TEST_F(ManualClockWrapTest, KeepsOrderAndPeriodAcrossTheWrap)
     Start(slow, "slow", 20);
     Start(fast, "fast", 8);
     clock.Advance(40);
-    std::vector<Firing> expected{{"fast", 0xFFFFFFF8u}, {"fast", 0}, {"slow", 4}, {"fast", 8},
-                                 {"fast", 16}, {"slow", 24}, {"fast", 24}};
+    std::vector<Firing> expected{{"fast", 0xFFFFFFF8u}, {"fast", 0},  {"slow", 4}, {"fast", 8},
+                                 {"fast", 16},          {"slow", 24}, {"fast", 24}};
     EXPECT_EQ(fired, expected);
     EXPECT_EQ(TickDiff(clock.Now(), 0xFFFFFFF0u), 40u);
 }
@@ -125,11 +125,11 @@ TEST_F(ManualClockTest, ChangingIntervalOrEnabledRestartsThePeriod)
     TTimer timer;
     Start(timer, "t", 10);
     clock.Advance(6);
-    timer.SetInterval(20);   // next at 26
+    timer.SetInterval(20); // next at 26
     clock.Advance(20);
     timer.SetEnabled(false);
-    clock.Advance(94);       // 120
-    timer.SetEnabled(true);  // next at 140
+    clock.Advance(94);      // 120
+    timer.SetEnabled(true); // next at 140
     clock.Advance(20);
     EXPECT_EQ(fired, (std::vector<Firing>{{"t", 26}, {"t", 140}}));
 }
@@ -176,13 +176,12 @@ TEST_F(ManualClockTest, HandlerArmsAndDisarmsOtherTimersDuringAdvance)
     starter.OnTimer = [&](TTimer& t) {
         fired.emplace_back("starter", clock.Now());
         t.SetEnabled(false);
-        late.SetEnabled(true);       // due at 15, inside this Advance
-        victim.SetEnabled(false);    // was due at 20
+        late.SetEnabled(true);    // due at 15, inside this Advance
+        victim.SetEnabled(false); // was due at 20
     };
     starter.SetEnabled(true);
     clock.Advance(30);
-    EXPECT_EQ(fired, (std::vector<Firing>{{"starter", 10}, {"late", 15}, {"late", 20}, {"late", 25},
-                                          {"late", 30}}));
+    EXPECT_EQ(fired, (std::vector<Firing>{{"starter", 10}, {"late", 15}, {"late", 20}, {"late", 25}, {"late", 30}}));
 }
 
 TEST_F(ManualClockTest, HandlerMayDestroyItsTimer)
@@ -224,7 +223,7 @@ TEST(ManualClockLifetimeTest, TimerOutlivesItsClock)
         ASSERT_EQ(timer.ArmedOn(), &clock);
     }
     EXPECT_EQ(timer.ArmedOn(), nullptr);
-    timer.SetEnabled(false);   // must not reach the destroyed clock
+    timer.SetEnabled(false); // must not reach the destroyed clock
 }
 
 } // namespace

@@ -36,8 +36,10 @@ TEST(GbkTest, InvalidGbkBytesBecomeReplacementCharacters)
         std::string gbk, utf8;
     } cases[] = {
         {"\xFF", "\uFFFD"},
-        {"a\xB5", "a\uFFFD"},                                // lead byte cut off at the end
-        {"\x81\x20" "b", "\uFFFD b"},                        // bad trail byte is read again as itself
+        {"a\xB5", "a\uFFFD"}, // lead byte cut off at the end
+        {"\x81\x20"
+         "b",
+         "\uFFFD b"}, // bad trail byte is read again as itself
         {"\xB5\xC7\xFF\xC2\xBC", "登\uFFFD录"},
         {"\xFF\xFF", "\uFFFD\uFFFD"},
     };
@@ -53,9 +55,7 @@ TEST(GbkTest, CharactersGbkCannotHoldBecomeQuestionMarks)
     struct Case {
         std::string utf8, gbk;
     } cases[] = {
-        {"a😀b", "a?b"},
-        {"한", "?"},
-        {"登\xC3(", "\xB5\xC7?("},   // broken UTF-8 in memory is not passed on either
+        {"a😀b", "a?b"}, {"한", "?"}, {"登\xC3(", "\xB5\xC7?("}, // broken UTF-8 in memory is not passed on either
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
@@ -93,11 +93,11 @@ TEST(GbkTest, IsValidUtf8)
         {"", true},
         {kLoginPrompt, true},
         {"😀", true},
-        {"\xC0\xAF", false},           // overlong '/'
-        {"\xE0\x80\xAF", false},       // overlong, three bytes
-        {"\xED\xA0\x80", false},       // surrogate
-        {"\xF4\x90\x80\x80", false},   // above U+10FFFF
-        {"\xE7\x99", false},           // cut off
+        {"\xC0\xAF", false},         // overlong '/'
+        {"\xE0\x80\xAF", false},     // overlong, three bytes
+        {"\xED\xA0\x80", false},     // surrogate
+        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
+        {"\xE7\x99", false},         // cut off
         {kLoginPromptGbk, false},
     };
     for (const auto& c : cases) {
@@ -117,7 +117,12 @@ TEST(GbkTest, FileTextAcceptsBomUtf8AndGbk)
         {"GBK", kLoginPromptGbk, kLoginPrompt},
         {"ASCII", "[Setup]\r\nSkin=Default\r\n", "[Setup]\r\nSkin=Default\r\n"},
         {"BOM only", "\xEF\xBB\xBF", ""},
-        {"broken after BOM", "\xEF\xBB\xBF" "a\xFF" "b", "a\uFFFD" "b"},
+        {"broken after BOM",
+         "\xEF\xBB\xBF"
+         "a\xFF"
+         "b",
+         "a\uFFFD"
+         "b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +149,8 @@ TEST(GbkTest, XmlTextFollowsItsDeclaration)
         {"BOM outweighs a GBK declaration", "\xEF\xBB\xBF<?xml encoding=\"GBK\"?>微笑", "<?xml encoding=\"GBK\"?>微笑"},
         {"no declaration: valid UTF-8 kept", "<a>" + smileGbk + "</a>", "<a>΢Ц</a>"},
         {"no declaration: GBK guessed", kLoginPromptGbk, kLoginPrompt},
-        {"encoding outside the declaration", "<a encoding=\"GBK\">" + smileGbk + "</a>", "<a encoding=\"GBK\">΢Ц</a>"},
+        {"encoding outside the declaration", "<a encoding=\"GBK\">" + smileGbk + "</a>",
+         "<a encoding=\"GBK\">΢Ц</a>"},
         {"unterminated value", "<?xml encoding=\"GBK?>" + smileGbk, "<?xml encoding=\"GBK?>΢Ц"},
     };
     for (const auto& c : cases) {
@@ -160,7 +166,8 @@ TEST(GbkTest, ConvertsOnManyThreadsAtOnce)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 2000; ++i)
-                if (Utf8ToGbk(kLoginPrompt) != kLoginPromptGbk || GbkToUtf8(kLoginPromptGbk + "\xFF") != kLoginPrompt + "\uFFFD")
+                if (Utf8ToGbk(kLoginPrompt) != kLoginPromptGbk ||
+                    GbkToUtf8(kLoginPromptGbk + "\xFF") != kLoginPrompt + "\uFFFD")
                     ++failures[t];
         });
     for (auto& thread : threads)

@@ -74,7 +74,7 @@ TEST_F(PollLoopTest, WatchedPipeIsLevelTriggeredAndMayUnwatchItself)
     std::string received;
     loop.Watch(fds[0], [&] {
         char c;
-        ASSERT_EQ(read(fds[0], &c, 1), 1);   // one byte per wake-up; the rest must wake it again
+        ASSERT_EQ(read(fds[0], &c, 1), 1); // one byte per wake-up; the rest must wake it again
         received += c;
         if (c == '!')
             loop.Unwatch(fds[0]);

@@ -34,7 +34,7 @@ TEST(RecordTest, WritesLittleEndianAndRoundTrips)
     EXPECT_EQ(r.raw(5, 2), "\xEF\xBE");
     r.setI64(7, std::numeric_limits<int64_t>::min());
     EXPECT_EQ(r.i64(7), std::numeric_limits<int64_t>::min());
-    r.setDatetime(15, 45000.75);   // 2023-03-15 18:00
+    r.setDatetime(15, 45000.75); // 2023-03-15 18:00
     EXPECT_EQ(r.raw(15, 8), std::string("\x00\x00\x00\x00\x18\xF9\xE5\x40", 8));
     EXPECT_EQ(r.datetime(15), 45000.75);
     EXPECT_EQ(r.i32(1), -2);
@@ -74,14 +74,26 @@ TEST(RecordTest, TextReadsGbkAndClampsTheLengthToTheField)
 {
     struct Case {
         const char* name;
-        std::string field;   // length byte and room
+        std::string field; // length byte and room
         size_t room;
         std::string utf8;
     } cases[] = {
         {"GBK", std::string("\x04\xB5\xC7\xC2\xBC\x00", 6), 5, "登录"},
-        {"length above room", std::string("\xC8" "abcdefgh", 9), 5, "abcde"},
-        {"empty", std::string("\x00" "abc", 4), 3, ""},
-        {"room ends inside a character", std::string("\xFF" "a\xB5\xC7", 4), 2, "a\uFFFD"},
+        {"length above room",
+         std::string("\xC8"
+                     "abcdefgh",
+                     9),
+         5, "abcde"},
+        {"empty",
+         std::string("\x00"
+                     "abc",
+                     4),
+         3, ""},
+        {"room ends inside a character",
+         std::string("\xFF"
+                     "a\xB5\xC7",
+                     4),
+         2, "a\uFFFD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +114,9 @@ TEST(RecordTest, SetTextCutsWholeCharactersAndZeroesTheRest)
     EXPECT_EQ(r.raw(0, 9), std::string("\xAA\x04\xB5\xC7\xC2\xBC\x00\xC5\xAA", 9)) << "byte 7 is outside the field";
 
     r.setText(1, 6, "ab");
-    EXPECT_EQ(r.raw(0, 9), std::string("\xAA\x02" "ab\x00\x00\x00\x00\xAA", 9));
+    EXPECT_EQ(r.raw(0, 9), std::string("\xAA\x02"
+                                       "ab\x00\x00\x00\x00\xAA",
+                                       9));
 }
 
 TEST(RecordTest, SetTextLengthByteNeverExceeds255)

@@ -35,8 +35,8 @@ TEST_F(WarningLimiterTest, EachSourceGetsAFewLinesAPeriodAndTheRestAreSummarised
 {
     Warn(1, 5);
     Warn(2, 2);
-    EXPECT_EQ(log.Lines(), (Lines{"source 1 line 0", "source 1 line 1", "source 1 line 2", "source 2 line 0",
-                                  "source 2 line 1"}));
+    EXPECT_EQ(log.Lines(),
+              (Lines{"source 1 line 0", "source 1 line 1", "source 1 line 2", "source 2 line 0", "source 2 line 1"}));
 
     clock.Advance(TWarningLimiter::kPeriod);
     Warn(1, 1, 5);

@@ -23,8 +23,13 @@ TEST(ChatFontConfig, StyleNamesAreWrittenInOrderAndFoundAnywhere)
     const struct {
         uint32_t bits;
         const char* text;
-    } cases[] = {{0, ""}, {1, "fsBold,"}, {2, "fsItalic,"}, {8, "fsStrikeOut"}, {15, "fsBold,fsItalic,fsUnderline,fsStrikeOut"},
-                 {9, "fsBold,fsStrikeOut"}, {6, "fsItalic,fsUnderline,"}};
+    } cases[] = {{0, ""},
+                 {1, "fsBold,"},
+                 {2, "fsItalic,"},
+                 {8, "fsStrikeOut"},
+                 {15, "fsBold,fsItalic,fsUnderline,fsStrikeOut"},
+                 {9, "fsBold,fsStrikeOut"},
+                 {6, "fsItalic,fsUnderline,"}};
     for (const auto& c : cases) {
         EXPECT_EQ(FontStylesText(c.bits), c.text);
         EXPECT_EQ(FontStylesFromText(c.text), c.bits) << c.text;

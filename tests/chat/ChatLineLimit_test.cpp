@@ -11,7 +11,7 @@ TEST(ChatLineLimit, EmptiesBeforeTheLineAfterTheLimit)
     TChatLineLimit limit(150);
     for (int line = 1; line <= 150; ++line)
         ASSERT_FALSE(limit.Append()) << line;
-    EXPECT_TRUE(limit.Append());  // the 151st is then the only line
+    EXPECT_TRUE(limit.Append()); // the 151st is then the only line
     for (int line = 2; line <= 150; ++line)
         ASSERT_FALSE(limit.Append()) << line;
     EXPECT_TRUE(limit.Append());
@@ -28,7 +28,7 @@ TEST(ChatLineLimit, ClearingStartsAgainAndZeroMeansNoLimit)
     EXPECT_TRUE(limit.Append());
 
     TChatLineLimit unlimited(0);
-    for (int line = 0; line < 70000; ++line)  // past the 16-bit counter
+    for (int line = 0; line < 70000; ++line) // past the 16-bit counter
         ASSERT_FALSE(unlimited.Append()) << line;
     unlimited.SetMaxRow(10);
     EXPECT_TRUE(unlimited.Append());

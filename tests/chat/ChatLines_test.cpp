@@ -20,12 +20,18 @@ using test::TestDir;
 // 9:05:03 on some day.
 const double kTime = 45000.0 + (9 * 3600 + 5 * 60 + 3) / 86400.0;
 
-std::string Span(int n, const std::string& text) { return "<span class=\"part" + std::to_string(n) + "\">" + text + "</span>"; }
+std::string Span(int n, const std::string& text)
+{
+    return "<span class=\"part" + std::to_string(n) + "\">" + text + "</span>";
+}
 std::string Linked(int n, const std::string& link, const std::string& text)
 {
     return Span(n, "<a href=\"link[" + link + "]\">" + text + "</a>");
 }
-std::string Div(const std::string& cls, const std::string& inner) { return "<div class=\"" + cls + "\">" + inner + "</div>"; }
+std::string Div(const std::string& cls, const std::string& inner)
+{
+    return "<div class=\"" + cls + "\">" + inner + "</div>";
+}
 
 struct LineCase {
     const char* name;
@@ -58,7 +64,8 @@ TEST_F(ChatLinesTest, EveryLineKindIsItsExactHtml)
     const TGiftText rose{"玫瑰", "朵", gif, false, true};
     const TGiftText star{"流星", "个", gif, true, false};
     const TChatFont font{"宋体", 10, 255, 0};
-    const std::string styled = "<font style=\"font:  10pt; text-decoration:  ; color:#ff0000; font-family: 宋体;\">hi</font>";
+    const std::string styled =
+        "<font style=\"font:  10pt; text-decoration:  ; color:#ff0000; font-family: 宋体;\">hi</font>";
     const std::string room = "<a href=\"link[RoomID:12]\">【12房间】</a>";
 
     const std::vector<LineCase> cases = {
@@ -75,15 +82,16 @@ TEST_F(ChatLinesTest, EveryLineKindIsItsExactHtml)
                                Linked(4, "UserInfo:1002", "Bob(1002)") + Span(5, " 悄悄说: ") + Span(6, styled) +
                                Span(7, "(9:05:03)"))},
         {"chat to everybody", ChatMsgLine(false, alice, missing, TChatUser{0, "大家"}, missing, "hi", font, "9:05:03"),
-         Div("PublicMsg", Linked(2, "UserInfo:1001", "Alice(1001)") + Span(3, " 对 ") + Linked(4, "UserInfo:0", "大家") +
-                              Span(5, " 说: ") + Span(6, styled) + Span(7, "(9:05:03)"))},
+         Div("PublicMsg", Linked(2, "UserInfo:1001", "Alice(1001)") + Span(3, " 对 ") +
+                              Linked(4, "UserInfo:0", "大家") + Span(5, " 说: ") + Span(6, styled) +
+                              Span(7, "(9:05:03)"))},
         {"gift with total", GiftMsgLine({alice, bob, false}, 7, 3, rose, 2, 10),
          Div("GiveMsg", Span(1, "★礼物★：") + Linked(2, "UserInfo:1001", "Alice(1001)") + Span(3, " 给 ") +
                             Linked(4, "UserInfo:1002", "Bob(1002)") + Span(5, " 送 3朵 玫瑰" + gifTag + gifTag) +
                             Span(6, "(共10朵)"))},
         {"gift sent by the local member", GiftTimedMsgLine({me, bob, false}, 7, 3, rose, kTime),
-         Div("GiveMsg", Span(1, "★礼物★：") + Span(2, "您") + Span(3, " 给 ") + Linked(4, "UserInfo:1002", "Bob(1002)") +
-                            Span(5, " 送 3朵 玫瑰") + Span(6, "(9:05:03)"))},
+         Div("GiveMsg", Span(1, "★礼物★：") + Span(2, "您") + Span(3, " 给 ") +
+                            Linked(4, "UserInfo:1002", "Bob(1002)") + Span(5, " 送 3朵 玫瑰") + Span(6, "(9:05:03)"))},
         {"anonymous gift between others", GiftTimedMsgLine({alice, bob, true}, 7, 1, rose, kTime),
          Div("GiveMsg", Span(1, "★礼物★：") + Span(2, "神秘人") + Span(3, " 给 ") +
                             Linked(4, "UserInfo:1002", "Bob(1002)") + Span(5, " 送 1朵 玫瑰") + Span(6, "(9:05:03)"))},
@@ -96,8 +104,8 @@ TEST_F(ChatLinesTest, EveryLineKindIsItsExactHtml)
                             Span(7, room))},
         {"gift in another room", AllGiftMsgLine(gif, {alice, bob, false}, 12, 5, rose, kTime),
          Div("AllGiftMsg", Span(1, gifTag + "★礼物★：") + Span(2, "Alice(1001)") + Span(3, " 在12房间给 ") +
-                               Span(4, "Bob(1002)") + Span(5, " 赠送了 5朵 玫瑰，感谢他的支持！") + Span(6, "(9:05:03)") +
-                               Span(7, room))},
+                               Span(4, "Bob(1002)") + Span(5, " 赠送了 5朵 玫瑰，感谢他的支持！") +
+                               Span(6, "(9:05:03)") + Span(7, room))},
         {"anonymous gift in another room", AllGiftMsgLine(missing, {alice, bob, true}, 12, 5, rose, kTime),
          Div("AllGiftMsg", Span(1, "★礼物★：") + Span(2, "神秘人") + Span(3, " 在12房间给 ") + Span(4, "Bob(1002)") +
                                Span(5, " 赠送了 5朵 玫瑰，感谢他的支持！") + Span(6, "(9:05:03)") + Span(7, room))},
@@ -114,16 +122,17 @@ TEST_F(ChatLinesTest, EveryLineKindIsItsExactHtml)
                                   Span(5, "为Hall(12)房间所有用户绽放了1朵玫瑰,此房间星光四射，激情无限！") +
                                   Span(6, "(9:05:03)") + Span(7, room))},
         {"lucky gift of another", LuckMsgLine(alice, png, false, 7, "玫瑰", 10, 500),
-         Div("GiveLuckMsg", Span(1, "★幸运礼物★：") + Span(3, "恭喜 " + pngTag) +
-                                Linked(4, "UserInfo:1001", "Alice(1001)") + Span(5, " 送出 玫瑰 获得10倍奖金共500金币。") +
-                                Span(6, "多送多得，礼金翻倍来,快来试试吧！"))},
+         Div("GiveLuckMsg",
+             Span(1, "★幸运礼物★：") + Span(3, "恭喜 " + pngTag) + Linked(4, "UserInfo:1001", "Alice(1001)") +
+                 Span(5, " 送出 玫瑰 获得10倍奖金共500金币。") + Span(6, "多送多得，礼金翻倍来,快来试试吧！"))},
         {"lucky gift of the local member, anonymous", LuckMsgLine(me, missing, true, 7, "玫瑰", 10, 500),
          Div("GiveLuckMsg", Span(1, "★幸运礼物★：") + Span(3, "恭喜 ") + Span(4, "您") +
-                                Span(5, " 匿名送出 玫瑰 获得10倍奖金共500金币。") + Span(6, "多送多得，礼金翻倍来,继续努力！"))},
+                                Span(5, " 匿名送出 玫瑰 获得10倍奖金共500金币。") +
+                                Span(6, "多送多得，礼金翻倍来,继续努力！"))},
         {"lucky gift everywhere", LuckLabaMsgLine(gif, alice, false, "玫瑰", 10, 500, 12, kTime),
          Div("GiveLuckLabaMsg", Span(1, gifTag + "★幸运礼物★：<br>") + Span(2, "恭喜 ") + Span(3, "Alice(1001) ") +
-                                    Span(4, "送出的 玫瑰, 赢取了10倍奖金共500金币。") + Span(5, "大家快来试试自己的运气吧！") +
-                                    Span(6, "(9:05:03)") + Span(7, room))},
+                                    Span(4, "送出的 玫瑰, 赢取了10倍奖金共500金币。") +
+                                    Span(5, "大家快来试试自己的运气吧！") + Span(6, "(9:05:03)") + Span(7, room))},
         {"loudspeaker", LabaMsgLine(png, "Alice(1001)说：", "hello", 0xFF0000, "[回复]", "UserInfo:1001"),
          "<div class=\"LabaMsg\">" + Span(1, pngTag + "Alice(1001)说：") +
              Span(3, "<font style=\"color:#0000ff;\">hello</font>") + Linked(4, "UserInfo:1001", "[回复]") +
@@ -133,8 +142,8 @@ TEST_F(ChatLinesTest, EveryLineKindIsItsExactHtml)
          Div("InterestMsg", Linked(2, "UserInfo:1001", "Alice(1001)") + Span(3, "拍了拍") +
                                 Linked(4, "UserInfo:1002", "Bob(1002)") + Span(6, "的肩膀"))},
         {"fun word to everybody", InterestMsgLine(alice, TChatUser{0, "大家"}, "向", "问好"),
-         Div("InterestMsg", Linked(2, "UserInfo:1001", "Alice(1001)") + Span(3, "向") + Linked(4, "UserInfo:0", "大家") +
-                                Span(6, "问好"))},
+         Div("InterestMsg", Linked(2, "UserInfo:1001", "Alice(1001)") + Span(3, "向") +
+                                Linked(4, "UserInfo:0", "大家") + Span(6, "问好"))},
         {"fun word with one text", InterestMsgLine(alice, bob, "", "跳舞"),
          Div("InterestMsg", Linked(2, "UserInfo:1001", "Alice(1001)") + Span(3, "跳舞"))},
         {"leaving the room", OutRoomMsgLine(alice),
@@ -181,7 +190,8 @@ TEST_F(ChatLinesTest, MicStateLines)
          Div("ReqVideoMsg", Span(1, "【提示】：") + Span(2, "您") + Span(3, " 由 不在麦 转为上 私麦(任何人可连接)"))},
         {"another member opens a private mic (flag bit masked)", MicStateMsgLine(alice, alice, 0x80 | 5, 0, 7),
          Div("ReqVideoMsg", Span(1, "【提示】：") + Linked(2, "UserInfo:1001", "Alice(1001) ") +
-                                Span(3, "开始在私麦(收费私麦)上主持节目啦！") + Linked(4, "PriMic:1001", "点击打开私麦"))},
+                                Span(3, "开始在私麦(收费私麦)上主持节目啦！") +
+                                Linked(4, "PriMic:1001", "点击打开私麦"))},
         {"a member holds another onto the mic", MicStateMsgLine(alice, bob, 1, 0, 7),
          Div("HoldMicMsg", Span(1, "【提示】：") + Linked(2, "UserInfo:1001", "Alice(1001)") + Span(3, " 把 ") +
                                Linked(4, "UserInfo:1002", "Bob(1002)") + Span(5, " 抱上 公麦"))},
@@ -216,9 +226,12 @@ TEST(ChatLines, FontStylesAndColours)
         std::string expected;
     } cases[] = {
         {{"Arial", 12, 0x00FF8000, 1 | 2 | 4 | 8},
-         "<font style=\"font:italic bold 12pt; text-decoration: underline line-through; color:#0080ff; font-family: Arial;\">m</font>"},
-        {{"宋体", 9, 0, 2}, "<font style=\"font:italic  9pt; text-decoration:  ; color:#000000; font-family: 宋体;\">m</font>"},
-        {{"Sans", 9, 0x0000FF, 4}, "<font style=\"font:  9pt; text-decoration: underline ; color:#ff0000; font-family: Sans;\">m</font>"},
+         "<font style=\"font:italic bold 12pt; text-decoration: underline line-through; color:#0080ff; font-family: "
+         "Arial;\">m</font>"},
+        {{"宋体", 9, 0, 2},
+         "<font style=\"font:italic  9pt; text-decoration:  ; color:#000000; font-family: 宋体;\">m</font>"},
+        {{"Sans", 9, 0x0000FF, 4},
+         "<font style=\"font:  9pt; text-decoration: underline ; color:#ff0000; font-family: Sans;\">m</font>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StyleChatMessage("m", c.font), c.expected);
@@ -235,9 +248,9 @@ TEST(ChatLines, TimesOfDay)
         {45000.0 + 0.5, false, "12:00:00"},
         {45000.0 + 0.5, true, "12:00:00"},
         {45000.0 + (3600.0 + 1) / 86400, true, "01:00:01"},
-        {45000.0 + (86399.9996) / 86400, false, "0:00:00"},  // rounds to midnight, not "24:00:00"
+        {45000.0 + (86399.9996) / 86400, false, "0:00:00"}, // rounds to midnight, not "24:00:00"
         {45000.0 + (23 * 3600 + 59 * 60 + 59) / 86400.0, false, "23:59:59"},
-        {-1.25, false, "6:00:00"},  // before 1899-12-30 the fraction is still the time of day
+        {-1.25, false, "6:00:00"}, // before 1899-12-30 the fraction is still the time of day
     };
     for (const auto& c : cases)
         EXPECT_EQ(TimeText(c.dateTime, c.twoDigitHour), c.expected) << c.dateTime;

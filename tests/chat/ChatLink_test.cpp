@@ -14,7 +14,7 @@ TEST(ChatLink, NavigationsAreParsedIntoKindAndValue)
 {
     struct Case {
         const char* url;
-        std::optional<TLinkKind> kind;  // nullopt: the navigation proceeds
+        std::optional<TLinkKind> kind; // nullopt: the navigation proceeds
         const char* value;
     } cases[] = {
         {"about:blank", std::nullopt, ""},
@@ -29,7 +29,7 @@ TEST(ChatLink, NavigationsAreParsedIntoKindAndValue)
         {"link[Welcome:9]tail]", TLinkKind::Welcome, "9"},
         {"link[Other:3]", TLinkKind::Unknown, "3"},
         {"link[42]", TLinkKind::Unknown, "42"},
-        {"link[userinfo:1]", TLinkKind::Unknown, "1"},  // kinds are case-sensitive
+        {"link[userinfo:1]", TLinkKind::Unknown, "1"}, // kinds are case-sensitive
         {"link[RoomID:12", TLinkKind::RoomID, "12"},   // no closing bracket: the rest is the value
         {"link[RoomID:a:b]", TLinkKind::RoomID, "a:b"},
     };
@@ -53,10 +53,10 @@ TEST(ChatLink, ClicksRaiseTheirEvents)
         bool popMenu;
     } cases[] = {
         {"link[UserInfo:1001]", TLinkAction::SelectUser, 1001, true},
-        {"link[UserInfo:0]", TLinkAction::SelectUser, 0, false},  // everybody: no user menu
-        {"link[UserInfo:7]", TLinkAction::None, 7, false},        // the local member
+        {"link[UserInfo:0]", TLinkAction::SelectUser, 0, false}, // everybody: no user menu
+        {"link[UserInfo:7]", TLinkAction::None, 7, false},       // the local member
         {"link[UserInfo:-1]", TLinkAction::None, -1, false},
-        {"link[UserInfo:abc]", TLinkAction::None, 0, false},      // not a whole number
+        {"link[UserInfo:abc]", TLinkAction::None, 0, false}, // not a whole number
         {"link[Nobody:1001]", TLinkAction::SelectUser, 1001, true},
         {"link[1001]", TLinkAction::SelectUser, 1001, true},
         {"link[RoomID:12]", TLinkAction::EnterRoom, 12, false},

@@ -43,7 +43,8 @@ TEST_F(EditorMessageTest, PiecesBecomeTheMessage)
     } cases[] = {
         {"only an emoticon", {{P::Picture, Picture(kSmile)}}, "{" + kSmile + "}"},
         {"emoticon given as file address", {{P::Picture, "file://" + Picture(kSmile)}}, "{" + kSmile + "}"},
-        {"text around an emoticon", {{P::Text, "你好 "}, {P::Picture, Picture(kSmile)}, {P::Text, " 朋友"}},
+        {"text around an emoticon",
+         {{P::Text, "你好 "}, {P::Picture, Picture(kSmile)}, {P::Text, " 朋友"}},
          "你好 {" + kSmile + "} 朋友"},
         {"unknown picture stays a picture", {{P::Picture, other}}, "<img src=\"" + other + "\">"},
         {"breaks inside", {{P::Text, "一"}, {P::Break, ""}, {P::Text, "二"}}, "一<BR>二"},

@@ -24,9 +24,8 @@ TEST(EmotionGrid, PagesCellsAndHits)
         TGridCell cell;
         TGridRect picture;
     } cells[] = {
-        {0, {0, 0, 0}, {5, 5, 20, 20}},       {14, {0, 0, 14}, {425, 5, 20, 20}},
-        {15, {0, 1, 0}, {5, 35, 20, 20}},     {89, {0, 5, 14}, {425, 155, 20, 20}},
-        {90, {1, 0, 0}, {5, 5, 20, 20}},      {107, {1, 1, 2}, {65, 35, 20, 20}},
+        {0, {0, 0, 0}, {5, 5, 20, 20}},       {14, {0, 0, 14}, {425, 5, 20, 20}}, {15, {0, 1, 0}, {5, 35, 20, 20}},
+        {89, {0, 5, 14}, {425, 155, 20, 20}}, {90, {1, 0, 0}, {5, 5, 20, 20}},    {107, {1, 1, 2}, {65, 35, 20, 20}},
     };
     for (const auto& c : cells) {
         EXPECT_EQ(G::CellOf(c.face), c.cell) << c.face;
@@ -44,8 +43,8 @@ TEST(EmotionGrid, PreviewGoesToTheSideAwayFromTheMouse)
     const struct {
         int face;
         G::TPreviewSide side;
-    } cases[] = {{0, G::TPreviewSide::Right}, {3, G::TPreviewSide::Right},  {4, G::TPreviewSide::Keep},
-                 {10, G::TPreviewSide::Keep}, {11, G::TPreviewSide::Left},  {14, G::TPreviewSide::Left},
+    } cases[] = {{0, G::TPreviewSide::Right},  {3, G::TPreviewSide::Right}, {4, G::TPreviewSide::Keep},
+                 {10, G::TPreviewSide::Keep},  {11, G::TPreviewSide::Left}, {14, G::TPreviewSide::Left},
                  {17, G::TPreviewSide::Right}, {102, G::TPreviewSide::Left}};
     for (const auto& c : cases)
         EXPECT_EQ(G::PreviewSide(c.face), c.side) << c.face;
@@ -59,8 +58,10 @@ TEST(EmotionGrid, PickerStaysOnTheScreen)
     const struct {
         int x, y;
         TGridRect placed;
-    } cases[] = {{100, 100, {100, 100, 456, 240}},   {1000, 100, {544, 100, 456, 240}},
-                 {100, 700, {100, 460, 456, 240}},   {1100, 700, {644, 460, 456, 240}},
+    } cases[] = {{100, 100, {100, 100, 456, 240}},
+                 {1000, 100, {544, 100, 456, 240}},
+                 {100, 700, {100, 460, 456, 240}},
+                 {1100, 700, {644, 460, 456, 240}},
                  {824, 560, {824, 560, 456, 240}}};
     for (const auto& c : cases)
         EXPECT_EQ(G::PlaceAt(c.x, c.y, 456, 240, screen), c.placed) << c.x << "," << c.y;

@@ -30,7 +30,10 @@ std::string Document(const std::string& groups)
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><FACESETTING>" + groups + "</FACESETTING>";
 }
 
-void WriteXml(const TestDir& dir, const std::string& xml) { dir.write("Picture/Emotion/Emotion.xml", xml); }
+void WriteXml(const TestDir& dir, const std::string& xml)
+{
+    dir.write("Picture/Emotion/Emotion.xml", xml);
+}
 
 std::vector<std::string> Ids(const TEmotionGroup& g)
 {
@@ -47,12 +50,12 @@ TEST(EmotionCatalogue, FacesWithoutStillPicturesAreLeftOutAndImagesStayAligned)
     dir.write("Picture/Emotion/c.png", "\x89PNG\r\n\x1a\n" + std::string(20, '\0'));
     dir.write("Picture/Emotion/d.gif", kGif);
     dir.write("Picture/Emotion/text.bmp", "not a picture at all");
-    WriteXml(dir, Document("<CUSTOMFACEGROUP name=\"默认\">" + FaceXml("a", "甲", "Fixed\\a.bmp") +
-                           FaceXml("b", "乙", "missing.bmp") + FaceXml("c", "丙", "c.png") +
-                           FaceXml("t", "丁", "text.bmp") + FaceXml("", "no id", "d.gif") +
-                           "<OTHER/></CUSTOMFACEGROUP><IGNORED name=\"x\">" + FaceXml("x", "", "d.gif") +
-                           "</IGNORED><CUSTOMFACEGROUP name=\"心情_interest\">" + FaceXml("d", "戊", "d.gif") +
-                           "</CUSTOMFACEGROUP><CUSTOMFACEGROUP name=\"空\"/>"));
+    WriteXml(dir,
+             Document("<CUSTOMFACEGROUP name=\"默认\">" + FaceXml("a", "甲", "Fixed\\a.bmp") +
+                      FaceXml("b", "乙", "missing.bmp") + FaceXml("c", "丙", "c.png") + FaceXml("t", "丁", "text.bmp") +
+                      FaceXml("", "no id", "d.gif") + "<OTHER/></CUSTOMFACEGROUP><IGNORED name=\"x\">" +
+                      FaceXml("x", "", "d.gif") + "</IGNORED><CUSTOMFACEGROUP name=\"心情_interest\">" +
+                      FaceXml("d", "戊", "d.gif") + "</CUSTOMFACEGROUP><CUSTOMFACEGROUP name=\"空\"/>"));
     const TEmotion emotion(dir.appPath());
     ASSERT_EQ(emotion.Groups().size(), 3u);
     const auto& first = emotion.Groups()[0];
@@ -78,11 +81,11 @@ TEST(EmotionCatalogue, LookupsAreExactAndTheLastGroupWins)
 {
     TestDir dir;
     dir.write("Picture/Emotion/p.gif", kGif);
-    WriteXml(dir, Document("<CUSTOMFACEGROUP name=\"1\">" + FaceXml("Smile", "first", "p.gif") +
-                           FaceXml("Smile", "same group", "p.gif") + "</CUSTOMFACEGROUP>" +
-                           "<CUSTOMFACEGROUP name=\"2\">" + FaceXml("Smile", "second", "p.gif") +
-                           FaceXml("Smile", "second again", "p.gif") + FaceXml("Wink", "wink", "p.gif") +
-                           "</CUSTOMFACEGROUP>"));
+    WriteXml(dir,
+             Document("<CUSTOMFACEGROUP name=\"1\">" + FaceXml("Smile", "first", "p.gif") +
+                      FaceXml("Smile", "same group", "p.gif") + "</CUSTOMFACEGROUP>" + "<CUSTOMFACEGROUP name=\"2\">" +
+                      FaceXml("Smile", "second", "p.gif") + FaceXml("Smile", "second again", "p.gif") +
+                      FaceXml("Wink", "wink", "p.gif") + "</CUSTOMFACEGROUP>"));
     const TEmotion emotion(dir.appPath());
     EXPECT_TRUE(emotion.IsEmotion("Smile"));
     EXPECT_FALSE(emotion.IsEmotion("smile"));
@@ -143,11 +146,16 @@ TEST(EmotionCatalogue, DescriptionsAreReadInTheirDeclaredEncoding)
 
 TEST(EmotionCatalogue, DamagedOrForeignDescriptionsGiveAnEmptyCatalogue)
 {
-    const std::string good = Document("<CUSTOMFACEGROUP name=\"g\">" + FaceXml("a", "t", "p.gif") + "</CUSTOMFACEGROUP>");
-    const struct { const char* why; std::string xml; } cases[] = {
+    const std::string good = Document("<CUSTOMFACEGROUP name=\"g\">" + FaceXml("a", "t", "p.gif") +
+                                      "</CUSTOMFACEGROUP>");
+    const struct {
+        const char* why;
+        std::string xml;
+    } cases[] = {
         {"empty file", ""},
         {"truncated", good.substr(0, good.size() / 2)},
-        {"wrong root", "<FACES><CUSTOMFACEGROUP name=\"g\">" + FaceXml("a", "t", "p.gif") + "</CUSTOMFACEGROUP></FACES>"},
+        {"wrong root",
+         "<FACES><CUSTOMFACEGROUP name=\"g\">" + FaceXml("a", "t", "p.gif") + "</CUSTOMFACEGROUP></FACES>"},
         {"root in another case", "<facesetting/>"},
         {"unbalanced", "<FACESETTING><CUSTOMFACEGROUP></FACESETTING>"},
         {"binary", std::string("\0\xFF\xFE<\x01", 5)},

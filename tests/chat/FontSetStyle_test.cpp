@@ -38,7 +38,7 @@ TEST(FontSetStyle, ReadingForgivesWhatItCannotUse)
     } cases[] = {
         {"font:normal 9pt宋体;color:#0000ff", "宋体", TFontSetStyle::Normal, 9, 0xFF0000},
         {"font:bold and italic 14pt 黑体;color:#ff0000", "黑体", TFontSetStyle::BoldItalic, 14, 0x0000FF},
-        {"font:bold 13pt 黑体", "黑体", TFontSetStyle::Bold, 9, 0xFF0000},      // size not offered, no colour
+        {"font:bold 13pt 黑体", "黑体", TFontSetStyle::Bold, 9, 0xFF0000}, // size not offered, no colour
         {"font:italic xxpt 楷体_GB2312;color:#00ff00", "楷体_GB2312", TFontSetStyle::Italic, 9, 0x00FF00},
         {"", "宋体", TFontSetStyle::Normal, 9, 0xFF0000},
         {"color:#zzzzzz", "宋体", TFontSetStyle::Normal, 9, 0},

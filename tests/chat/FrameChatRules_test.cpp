@@ -68,7 +68,9 @@ TEST(FrameChatRules, DiceShowTheFacesOfKnownValues)
     test::TestDir dir;
     for (int i = 1; i <= 6; ++i)
         dir.write("Picture/Room/Dice" + std::to_string(i) + ".png", "png");
-    const auto face = [&](int v) { return "<img src=\"" + dir.appPath() + "Picture/Room/Dice" + std::to_string(v) + ".png\">"; };
+    const auto face = [&](int v) {
+        return "<img src=\"" + dir.appPath() + "Picture/Room/Dice" + std::to_string(v) + ".png\">";
+    };
     EXPECT_EQ(DiceLine("<b>掷出</b>", dir.appPath(), 1, 6), "<b>掷出</b>" + face(1) + face(6));
     EXPECT_EQ(DiceLine("", dir.appPath(), 0, 7), "");
     EXPECT_EQ(DiceLine("x", dir.appPath(), 3, -2), "x" + face(3));

@@ -39,7 +39,7 @@ TEST(PhraseLibrary, FlowersAreDistinctActionsBeyondTheFunWords)
         const int32_t n = Lib::GetTag(code);
         EXPECT_GE(n, Lib::kFirstFunWord + Lib::kFunWordCount) << code;
         const auto texts = Lib::GetInterestingStrs(n);
-        EXPECT_FALSE(texts[0].empty()) << code;  // a flower always goes to someone
+        EXPECT_FALSE(texts[0].empty()) << code; // a flower always goes to someone
         EXPECT_FALSE(texts[1].empty()) << code;
         ExpectGbkSafe(texts[0], n);
         ExpectGbkSafe(texts[1], n);
@@ -65,8 +65,8 @@ TEST(PhraseLibrary, NumbersOutsideTheTablesGiveEmptyTexts)
 {
     for (int32_t n : {0, -1, INT_MIN, Lib::kLastPhrase, Lib::kLastPhrase + 1, INT_MAX})
         EXPECT_EQ(Lib::GetStr(n), "") << n;
-    for (int32_t n : {0, -1, INT_MIN, 1, Lib::kLastPhrase, Lib::kFirstFunWord - 1, Lib::GetTag(Lib::kDiamond) + 1,
-                      INT_MAX}) {
+    for (int32_t n :
+         {0, -1, INT_MIN, 1, Lib::kLastPhrase, Lib::kFirstFunWord - 1, Lib::GetTag(Lib::kDiamond) + 1, INT_MAX}) {
         const auto texts = Lib::GetInterestingStrs(n);
         EXPECT_EQ(texts[0], "") << n;
         EXPECT_EQ(texts[1], "") << n;

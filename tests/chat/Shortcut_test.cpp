@@ -44,7 +44,10 @@ TEST(ShortcutFile, LinesAreTakenApartInEveryEndingAndEncoding)
         {"GBK that is valid UTF-8 too", Utf8ToGbk("去\r\n"), {"去"}},
         {"GBK words that are valid UTF-8 too", Utf8ToGbk("小说\r\n"), {"小说"}},
         {"empty", "", {}},
-        {"bytes that are neither", "a\xFF" "z\r\n", {"a\uFFFDz"}},
+        {"bytes that are neither",
+         "a\xFF"
+         "z\r\n",
+         {"a\uFFFDz"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseShortcutText(c.bytes), c.phrases) << c.name;
@@ -71,7 +74,7 @@ TEST(ShortcutFile, EditedListIsWrittenAsGbkWithCrLfAndReadBack)
     ASSERT_TRUE(edit.Save());
     EXPECT_EQ(dir.read("Shortcut.dat"), Utf8ToGbk("大家好！\r\nsee you\r\n"));
 
-    EXPECT_EQ(shortcut.Count(), 0);  // the list changes only when reloaded after the dialog
+    EXPECT_EQ(shortcut.Count(), 0); // the list changes only when reloaded after the dialog
     shortcut.Reload();
     ASSERT_EQ(shortcut.Count(), 2);
     EXPECT_EQ(shortcut.Phrase(0), "大家好！");
@@ -125,7 +128,7 @@ TEST(ShortcutFile, FailedWriteKeepsTheOldFile)
 {
     TestDir dir;
     dir.write("Shortcut.dat", "old\r\n");
-    std::filesystem::create_directory(dir.path() / "Shortcut.dat.tmp");  // the temporary file cannot be made
+    std::filesystem::create_directory(dir.path() / "Shortcut.dat.tmp"); // the temporary file cannot be made
     TShortcutEdit edit(dir.appPath() + "Shortcut.dat");
     ASSERT_TRUE(edit.Add("new"));
     EXPECT_FALSE(edit.Save());
@@ -149,7 +152,7 @@ TEST(ShortcutFile, ListTooLargeToBeReadAgainIsNotWritten)
 
 TEST(ShortcutMenu, CaptionsAreCutAfter26GbkBytesOnACharacterBoundary)
 {
-    const std::string han13 = Repeat("好", 13);  // 26 GBK bytes
+    const std::string han13 = Repeat("好", 13); // 26 GBK bytes
     const struct {
         std::string phrase;
         std::string caption;
@@ -158,7 +161,7 @@ TEST(ShortcutMenu, CaptionsAreCutAfter26GbkBytesOnACharacterBoundary)
         {Repeat("a", 27), Repeat("a", 26) + "..."},
         {han13, han13},
         {han13 + "a", han13 + "..."},
-        {"a" + han13, "a" + Repeat("好", 12) + "..."},   // the 13th character would end at byte 27
+        {"a" + han13, "a" + Repeat("好", 12) + "..."}, // the 13th character would end at byte 27
         {"ab" + han13, "ab" + Repeat("好", 12) + "..."},
         {"短句", "短句"},
     };
@@ -171,7 +174,7 @@ TEST(ShortcutMenu, CaptionsAreCutAfter26GbkBytesOnACharacterBoundary)
     ASSERT_EQ(shortcut.Count(), static_cast<int>(std::size(cases)));
     for (int i = 0; i < shortcut.Count(); ++i) {
         EXPECT_EQ(shortcut.MenuCaption(i), cases[i].caption) << cases[i].phrase;
-        EXPECT_EQ(shortcut.Phrase(i), cases[i].phrase);  // a click still sends the whole phrase
+        EXPECT_EQ(shortcut.Phrase(i), cases[i].phrase); // a click still sends the whole phrase
     }
     EXPECT_EQ(shortcut.MenuCaption(shortcut.Count()), "");
 }
@@ -185,7 +188,7 @@ TEST(ShortcutEditing, AnswersAreTrimmedAndBlankAnswersChangeNothing)
         EXPECT_TRUE(edit.Rows().empty());
     }
     ASSERT_TRUE(edit.Add("  你好 \t"));
-    ASSERT_TRUE(edit.Add("one\r\ntwo\nthree"));  // one phrase stays one line of the file
+    ASSERT_TRUE(edit.Add("one\r\ntwo\nthree")); // one phrase stays one line of the file
     EXPECT_EQ(edit.Rows(), (Phrases{"你好", "one  two three"}));
 
     EXPECT_FALSE(edit.Change(0, "  "));
@@ -199,7 +202,7 @@ TEST(ShortcutEditing, DeletingRenumbersTheRowsAfterIt)
     dir.write("Shortcut.dat", "first\r\nsecond\r\nthird\r\n");
     TShortcutEdit edit(dir.appPath() + "Shortcut.dat");
     ASSERT_TRUE(edit.Delete(1));
-    EXPECT_EQ(edit.Rows(), (Phrases{"first", "third"}));  // "third" is now row 2
+    EXPECT_EQ(edit.Rows(), (Phrases{"first", "third"})); // "third" is now row 2
     ASSERT_TRUE(edit.Save());
     EXPECT_EQ(dir.read("Shortcut.dat"), "first\r\nthird\r\n");
 }

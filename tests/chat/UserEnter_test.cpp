@@ -45,7 +45,8 @@ TEST_F(UserEnterTest, TemplateOfTheLevelOrRoleIsFilled)
 {
     const std::string link = "<a href=\"link[UserInfo:10001]\">小明(10001)</a>";
     TEnteringUser member = User(10001, " 小明 ");
-    EXPECT_EQ(UserEnterText(member, levels.get(), dir.appPath(), true), Rate("普通会员") + "普通会员 " + link + " 进入房间！");
+    EXPECT_EQ(UserEnterText(member, levels.get(), dir.appPath(), true),
+              Rate("普通会员") + "普通会员 " + link + " 进入房间！");
     EXPECT_EQ(UserEnterText(member, levels.get(), dir.appPath(), false), "普通会员 " + link + " 进入房间！");
 
     member.hidden = true;
@@ -54,7 +55,7 @@ TEST_F(UserEnterTest, TemplateOfTheLevelOrRoleIsFilled)
     TEnteringUser owner = User(10001, "小明");
     owner.roomRole = 10;
     EXPECT_EQ(UserEnterText(owner, levels.get(), dir.appPath(), true), "室主 " + link + " 回到了自己的房间！");
-    owner.level = 2;  // levels 1 to 4 are announced by their level even with a role
+    owner.level = 2; // levels 1 to 4 are announced by their level even with a role
     EXPECT_EQ(UserEnterText(owner, levels.get(), dir.appPath(), false), "普通会员 " + link + " 进入房间！");
 
     TEnteringUser unknown = User(10001, "小明");

@@ -19,12 +19,13 @@ TEST(WordFilter, MatchesBecomeXs)
         {"", "bad worse bad", "bad worse bad"},
         {"bad|worse", "bad worse bad", "XXX XXXXX XXX"},
         {"坏蛋", "你是坏蛋!", "你是XX!"},
-        {"\\x{1F600}", "a\xF0\x9F\x98\x80z", "aXXz"},  // outside the basic plane: two UTF-16 characters
-        {"bad", "Bad bad", "Bad XXX"},                  // case-sensitive like the pattern
-        {"(?i)bad", "Bad bAD bad", "XXX XXX XXX"},      // every match, whatever case form came first
-        {"x*", "abc", "abc"},                           // empty matches hide nothing
+        {"\\x{1F600}", "a\xF0\x9F\x98\x80z", "aXXz"}, // outside the basic plane: two UTF-16 characters
+        {"bad", "Bad bad", "Bad XXX"},                // case-sensitive like the pattern
+        {"(?i)bad", "Bad bAD bad", "XXX XXX XXX"},    // every match, whatever case form came first
+        {"x*", "abc", "abc"},                         // empty matches hide nothing
         {"a(?=b)", "ab ac", "Xb ac"},
-        {"font|src|bad", "<font color=\"#ff0000\">bad</font><img src=\"/p/bad.gif\">", "<font color=\"#ff0000\">XXX</font><img src=\"/p/bad.gif\">"},
+        {"font|src|bad", "<font color=\"#ff0000\">bad</font><img src=\"/p/bad.gif\">",
+         "<font color=\"#ff0000\">XXX</font><img src=\"/p/bad.gif\">"},
         {"b.d", "b<b>a</b>d bod", "X<b>X</b>X XXX"},
     };
     for (const auto& c : cases)
@@ -65,12 +66,15 @@ TEST(WordFilter, CatastrophicPatternStaysBounded)
     const TWordFilter filter("(a+)+(b|c)");
     const std::string text(40, 'a');
     EXPECT_EQ(filter.Apply(text + "b!"), std::string(41, 'X') + "!");
-    EXPECT_EQ(filter.Apply(text), text);  // gives up at the match limit instead of running for hours
+    EXPECT_EQ(filter.Apply(text), text); // gives up at the match limit instead of running for hours
 }
 
 TEST(WordFilter, InvalidUtf8TextIsStillFiltered)
 {
-    EXPECT_EQ(TWordFilter("bad").Apply("\xff" "bad\xfe"), "\xff" "XXX\xfe");
+    EXPECT_EQ(TWordFilter("bad").Apply("\xff"
+                                       "bad\xfe"),
+              "\xff"
+              "XXX\xfe");
 }
 
 } // namespace

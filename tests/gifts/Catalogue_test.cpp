@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,7 +35,10 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-std::string Bytes(const TRecord& r) { return std::string(reinterpret_cast<const char*>(r.data()), r.size()); }
+std::string Bytes(const TRecord& r)
+{
+    return std::string(reinterpret_cast<const char*>(r.data()), r.size());
+}
 
 TGiftRecord Gift(int32_t number, const std::string& category, bool quick = false)
 {
@@ -90,7 +93,7 @@ TEST(CatalogueRecords, GiftFieldsSitAtTheirOffsets)
 {
     TGiftRecord r;
     r.SetNumber(-0x01020304);
-    r.SetName("一二三四五");      // exactly the 10-byte room
+    r.SetName("一二三四五"); // exactly the 10-byte room
     r.SetUnit("朵朵");
     r.SetPrice(0x11223344);
     r.SetReceiverValue(0x21324354);
@@ -104,22 +107,23 @@ TEST(CatalogueRecords, GiftFieldsSitAtTheirOffsets)
     r.SetChatPicture("chat.png");
     r.SetFlash("car.swf");
     EXPECT_EQ(r.size(), 112u);
-    ExpectLayout(r, {
-        {"number", 0, 4, [](const TRecord& b) { return b.i32(0) == -0x01020304; }},
-        {"name", 4, 11, [](const TRecord& b) { return TextAt(b, 4, "一二三四五"); }},
-        {"unit", 15, 5, [](const TRecord& b) { return TextAt(b, 15, "朵朵"); }},
-        {"price", 20, 4, [](const TRecord& b) { return b.i32(20) == 0x11223344; }},
-        {"receiver value", 24, 4, [](const TRecord& b) { return b.i32(24) == 0x21324354; }},
-        {"category", 28, 11, [](const TRecord& b) { return TextAt(b, 28, "浪漫礼物"); }},
-        {"kind", 39, 1, [](const TRecord& b) { return b.u8(39) == 0xFD; }},
-        {"currency", 40, 1, [](const TRecord& b) { return b.u8(40) == 7; }},
-        {"quick", 41, 1, [](const TRecord& b) { return b.u8(41) == 1; }},
-        {"runway", 42, 1, [](const TRecord& b) { return b.u8(42) == 0xFF; }},
-        {"multiple", 47, 2, [](const TRecord& b) { return b.u16(47) == 0xF1E2; }},
-        {"list picture", 49, 21, [](const TRecord& b) { return TextAt(b, 49, "abcdefghij0123456789"); }},
-        {"chat picture", 70, 21, [](const TRecord& b) { return TextAt(b, 70, "chat.png"); }},
-        {"flash", 91, 21, [](const TRecord& b) { return TextAt(b, 91, "car.swf"); }},
-    });
+    ExpectLayout(r,
+                 {
+                     {"number", 0, 4, [](const TRecord& b) { return b.i32(0) == -0x01020304; }},
+                     {"name", 4, 11, [](const TRecord& b) { return TextAt(b, 4, "一二三四五"); }},
+                     {"unit", 15, 5, [](const TRecord& b) { return TextAt(b, 15, "朵朵"); }},
+                     {"price", 20, 4, [](const TRecord& b) { return b.i32(20) == 0x11223344; }},
+                     {"receiver value", 24, 4, [](const TRecord& b) { return b.i32(24) == 0x21324354; }},
+                     {"category", 28, 11, [](const TRecord& b) { return TextAt(b, 28, "浪漫礼物"); }},
+                     {"kind", 39, 1, [](const TRecord& b) { return b.u8(39) == 0xFD; }},
+                     {"currency", 40, 1, [](const TRecord& b) { return b.u8(40) == 7; }},
+                     {"quick", 41, 1, [](const TRecord& b) { return b.u8(41) == 1; }},
+                     {"runway", 42, 1, [](const TRecord& b) { return b.u8(42) == 0xFF; }},
+                     {"multiple", 47, 2, [](const TRecord& b) { return b.u16(47) == 0xF1E2; }},
+                     {"list picture", 49, 21, [](const TRecord& b) { return TextAt(b, 49, "abcdefghij0123456789"); }},
+                     {"chat picture", 70, 21, [](const TRecord& b) { return TextAt(b, 70, "chat.png"); }},
+                     {"flash", 91, 21, [](const TRecord& b) { return TextAt(b, 91, "car.swf"); }},
+                 });
     // Signed bytes: a runway byte of 0xFF is not "greater than 0", a kind byte of 0xFD is -3.
     EXPECT_EQ(r.Kind(), -3);
     EXPECT_FALSE(r.OnRunway());
@@ -139,14 +143,14 @@ TEST(CatalogueRecords, SealFieldsSitAtTheirOffsets)
     r.SetPicture("abcdefghij0123456789");
     EXPECT_EQ(r.size(), 78u);
     ExpectLayout(r, {
-        {"number", 0, 4, [](const TRecord& b) { return b.i32(0) == 0x31425364; }},
-        {"name", 4, 11, [](const TRecord& b) { return TextAt(b, 4, "猪头"); }},
-        {"category", 15, 11, [](const TRecord& b) { return TextAt(b, 15, "搞笑印章"); }},
-        {"price", 26, 4, [](const TRecord& b) { return b.i32(26) == 0x41526374; }},
-        {"duration", 30, 4, [](const TRecord& b) { return b.i32(30) == 0x51627384; }},
-        {"list picture", 36, 21, [](const TRecord& b) { return TextAt(b, 36, "pig_s.png"); }},
-        {"picture", 57, 21, [](const TRecord& b) { return TextAt(b, 57, "abcdefghij0123456789"); }},
-    });
+                        {"number", 0, 4, [](const TRecord& b) { return b.i32(0) == 0x31425364; }},
+                        {"name", 4, 11, [](const TRecord& b) { return TextAt(b, 4, "猪头"); }},
+                        {"category", 15, 11, [](const TRecord& b) { return TextAt(b, 15, "搞笑印章"); }},
+                        {"price", 26, 4, [](const TRecord& b) { return b.i32(26) == 0x41526374; }},
+                        {"duration", 30, 4, [](const TRecord& b) { return b.i32(30) == 0x51627384; }},
+                        {"list picture", 36, 21, [](const TRecord& b) { return TextAt(b, 36, "pig_s.png"); }},
+                        {"picture", 57, 21, [](const TRecord& b) { return TextAt(b, 57, "abcdefghij0123456789"); }},
+                    });
 }
 
 TEST(GiftCatalogue, CategoriesLookupsAndQuickGifts)
@@ -199,8 +203,11 @@ TEST(GiftCatalogue, PicturePathsAreUnderTheProgramDirectory)
 
 TEST(GiftCatalogue, OnlyWholeRecordsAreRead)
 {
-    const struct { size_t size; int gifts; int seals; } cases[] = {
-        {0, 0, 0}, {77, 0, 0}, {78, 0, 1}, {111, 0, 1}, {112, 1, 1}, {224, 2, 2}, {230, 2, 2}, {235, 2, 3}};
+    const struct {
+        size_t size;
+        int gifts;
+        int seals;
+    } cases[] = {{0, 0, 0}, {77, 0, 0}, {78, 0, 1}, {111, 0, 1}, {112, 1, 1}, {224, 2, 2}, {230, 2, 2}, {235, 2, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         TestDir dir;
@@ -307,7 +314,11 @@ int RunTool(const std::string& args)
 TEST(CatalogueTool, RegeneratesTheShippedFilesByteForByte)
 {
     TestDir dir;
-    const struct { const char* kind; std::string source; std::string shipped; } files[] = {
+    const struct {
+        const char* kind;
+        std::string source;
+        std::string shipped;
+    } files[] = {
         {"gift", (kDataDir / "Picture/Gift/Gift.json").string(), kBinDir + TGift::kFileName},
         {"seal", (kDataDir / "Picture/Seal/Seal.json").string(), kBinDir + TSeal::kFileName},
     };
@@ -356,19 +367,25 @@ TEST(CatalogueTool, WritesEveryFieldAndDefaults)
 TEST(CatalogueTool, RefusesSourcesItCannotWriteFaithfully)
 {
     const std::string gift = R"("number": 1, "category": "A", "listPicture": "a.png")";
-    const struct { const char* why; const char* kind; std::string source; } cases[] = {
+    const struct {
+        const char* why;
+        const char* kind;
+        std::string source;
+    } cases[] = {
         {"name over its room", "gift", R"({"gifts": [{"name": "一二三四五六", )" + gift + "}]}"},
         {"character GBK lacks", "gift", R"({"gifts": [{"name": "😀", )" + gift + "}]}"},
         {"unknown field", "gift", R"({"gifts": [{"name": "a", "prize": 1, )" + gift + "}]}"},
         {"repeated number", "gift", R"({"gifts": [{"name": "a", )" + gift + R"(}, {"name": "b", )" + gift + "}]}"},
         {"kind out of range", "gift", R"({"gifts": [{"name": "a", "kind": 6, )" + gift + "}]}"},
         {"multiple without luck", "gift", R"({"gifts": [{"name": "a", "multiple": 5, )" + gift + "}]}"},
-        {"number beyond 32 bits", "gift", R"({"gifts": [{"name": "a", "number": 2147483648, "category": "A", "listPicture": "a"}]})"},
+        {"number beyond 32 bits", "gift",
+         R"({"gifts": [{"name": "a", "number": 2147483648, "category": "A", "listPicture": "a"}]})"},
         {"unknown currency", "gift", R"({"gifts": [{"name": "a", "currency": "gold", )" + gift + "}]}"},
         {"missing name", "gift", "{\"gifts\": [{" + gift + "}]}"},
         {"no list", "gift", R"({"seals": []})"},
         {"not JSON", "gift", R"({"gifts": [)"},
-        {"seal without duration", "seal", R"({"seals": [{"number": 1, "name": "a", "category": "A", "listPicture": "a"}]})"},
+        {"seal without duration", "seal",
+         R"({"seals": [{"number": 1, "name": "a", "category": "A", "listPicture": "a"}]})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -16,12 +16,12 @@ TEST(HallLinks, AddressesAndWhatTheyStandFor)
     };
     const Case cases[] = {
         {"vlkroomid:1234,2", K::Room, 1234, 2, "", 0, 0, 0},
-        {"vlkroomid:1234", K::Room, 0, 0, "", 0, 0, 0},   // no comma: nothing to enter
+        {"vlkroomid:1234", K::Room, 0, 0, "", 0, 0, 0}, // no comma: nothing to enter
         {"VLKROOMID:5,0", K::Room, 5, 0, "", 0, 0, 0},
         {"VlkRoomId:abc,x", K::Room, 0, 0, "", 0, 0, 0},
         {"vlkroomid:7,", K::Room, 7, 0, "", 0, 0, 0},
         {"webgame:猜数字|10001|3|-4", K::WebGame, 0, 0, "猜数字", 10001, 3, -4},
-        {"WEBGAME:g|x|y", K::WebGame, 0, 0, "g", 0, 0, 0},   // missing and bad fields count as 0
+        {"WEBGAME:g|x|y", K::WebGame, 0, 0, "g", 0, 0, 0}, // missing and bad fields count as 0
         {"webgame:", K::WebGame, 0, 0, "", 0, 0, 0},
         {"gamecenter:", K::GameCenter, 0, 0, "", 0, 0, 0},
         {"GameCenter:anything/at/all", K::GameCenter, 0, 0, "", 0, 0, 0},

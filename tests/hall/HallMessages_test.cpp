@@ -15,7 +15,7 @@ struct Field {
     size_t off;
     W kind;
     std::variant<int64_t, double, std::string> value;
-    size_t room = 0;   // texts
+    size_t room = 0; // texts
 };
 
 void CheckFields(const TRecord& r, const std::vector<Field>& fields, const std::string& name)
@@ -75,7 +75,7 @@ TEST(HallMessages, ClientMessagesMatchTheirLayout)
     info.SetRoomID(502);
     info.SetHallKey(0xA1B2C3D4);
     info.SetPasswordDigest("0123456789abcdef0123456789abcdef");
-    info.SetRoomPassword("房间密码八八八八八八八八");   // 24 GBK bytes: cut to the 20 the field holds
+    info.SetRoomPassword("房间密码八八八八八八八八"); // 24 GBK bytes: cut to the 20 the field holds
     info.SetCameraPresent(1);
     info.SetLinkChoice(7);
     info.SetTargetAddress(0x0100007F);
@@ -99,28 +99,71 @@ TEST(HallMessages, ClientMessagesMatchTheirLayout)
     const std::string digest = "0123456789abcdef0123456789abcdef";
     const std::vector<Out> rows = {
         {"10008", probe, 10008, 78, {{8, W::U32, int64_t{0xA1B2C3D4}}, {12, W::I32, int64_t{-10001}}}},
-        {"11000", login, 11000, 78,
-         {{8, W::U32, int64_t{0xF1E2D3C4}}, {12, W::I32, int64_t{10001}}, {16, W::Text, digest, 32},
+        {"11000",
+         login,
+         11000,
+         78,
+         {{8, W::U32, int64_t{0xF1E2D3C4}},
+          {12, W::I32, int64_t{10001}},
+          {16, W::Text, digest, 32},
           {49, W::Text, std::string("00AABBCCDDEE"), 12}}},
-        {"10021", keepAlive, 10021, 32,
-         {{8, W::I32, int64_t{10001}}, {16, W::U32, int64_t{0xA1B2C3D4}}, {20, W::U32, int64_t{0xC5D6E7F8}},
+        {"10021",
+         keepAlive,
+         10021,
+         32,
+         {{8, W::I32, int64_t{10001}},
+          {16, W::U32, int64_t{0xA1B2C3D4}},
+          {20, W::U32, int64_t{0xC5D6E7F8}},
           {24, W::U16, int64_t{0x9ABC}}}},
-        {"11002", logout, 11002, 28,
-         {{8, W::U32, int64_t{0xA1B2C3D4}}, {12, W::I32, int64_t{10001}}, {16, W::U32, int64_t{0xC5D6E7F8}},
+        {"11002",
+         logout,
+         11002,
+         28,
+         {{8, W::U32, int64_t{0xA1B2C3D4}},
+          {12, W::I32, int64_t{10001}},
+          {16, W::U32, int64_t{0xC5D6E7F8}},
           {20, W::U16, int64_t{0x9ABC}}}},
-        {"20007", enter, 20007, 34,
-         {{8, W::U32, int64_t{0xA1B2C3D4}}, {12, W::I32, int64_t{10001}}, {16, W::I32, int64_t{502}},
-          {20, W::U32, int64_t{0xC5D6E7F8}}, {24, W::U16, int64_t{0x9ABC}}}},
-        {"20010", info, 20010, 92,
-         {{8, W::I32, int64_t{10001}}, {12, W::I32, int64_t{502}}, {16, W::U32, int64_t{0xA1B2C3D4}},
-          {24, W::Text, digest, 32}, {57, W::Text, std::string("房间密码八八八八八八"), 20}, {78, W::U8, int64_t{1}},
-          {79, W::U8, int64_t{7}}, {86, W::U32, int64_t{0x0100007F}}, {90, W::U16, int64_t{20022}}}},
-        {"8020", game, 8020, 92,
-         {{8, W::I32, int64_t{10001}}, {16, W::Text, std::string("小明"), 30}, {47, W::Text, std::string("连连看"), 30},
-          {78, W::I32, int64_t{-3}}, {82, W::I32, int64_t{99}}}},
-        {"10001", reg, 10001, 586,
-         {{24, W::Text, std::string("新人"), 30}, {55, W::Text, digest, 32}, {90, W::I16, int64_t{1}},
-          {92, W::I16, int64_t{30}}, {320, W::Text, std::string("你好"), 250}, {571, W::Text, std::string("00AABBCCDDEE"), 12}}},
+        {"20007",
+         enter,
+         20007,
+         34,
+         {{8, W::U32, int64_t{0xA1B2C3D4}},
+          {12, W::I32, int64_t{10001}},
+          {16, W::I32, int64_t{502}},
+          {20, W::U32, int64_t{0xC5D6E7F8}},
+          {24, W::U16, int64_t{0x9ABC}}}},
+        {"20010",
+         info,
+         20010,
+         92,
+         {{8, W::I32, int64_t{10001}},
+          {12, W::I32, int64_t{502}},
+          {16, W::U32, int64_t{0xA1B2C3D4}},
+          {24, W::Text, digest, 32},
+          {57, W::Text, std::string("房间密码八八八八八八"), 20},
+          {78, W::U8, int64_t{1}},
+          {79, W::U8, int64_t{7}},
+          {86, W::U32, int64_t{0x0100007F}},
+          {90, W::U16, int64_t{20022}}}},
+        {"8020",
+         game,
+         8020,
+         92,
+         {{8, W::I32, int64_t{10001}},
+          {16, W::Text, std::string("小明"), 30},
+          {47, W::Text, std::string("连连看"), 30},
+          {78, W::I32, int64_t{-3}},
+          {82, W::I32, int64_t{99}}}},
+        {"10001",
+         reg,
+         10001,
+         586,
+         {{24, W::Text, std::string("新人"), 30},
+          {55, W::Text, digest, 32},
+          {90, W::I16, int64_t{1}},
+          {92, W::I16, int64_t{30}},
+          {320, W::Text, std::string("你好"), 250},
+          {571, W::Text, std::string("00AABBCCDDEE"), 12}}},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(row.bytes.i32(0), 824156) << row.name;
@@ -160,7 +203,7 @@ TEST(HallMessages, ServerMessagesAreReadAtTheirOffsetsAndShortOnesRefused)
     answer.setText(279 + 70, 30, "小明");
     answer.setI32(279 + 478, 3);
     answer.setI32(784, 6);
-    answer.setRaw(792, "\xBB\xB5\xBB\xB0|x");   // 坏话|x in GBK
+    answer.setRaw(792, "\xBB\xB5\xBB\xB0|x"); // 坏话|x in GBK
     const auto login = ParseAs<THallLoginAnswer>(answer.data(), answer.size());
     ASSERT_TRUE(login);
     EXPECT_EQ(login->ErrorText(), "错误");
@@ -171,7 +214,7 @@ TEST(HallMessages, ServerMessagesAreReadAtTheirOffsetsAndShortOnesRefused)
     EXPECT_EQ(login->UserInfo().Nickname(), "小明");
     EXPECT_EQ(login->UserInfo().RoomLimit(), 3);
     EXPECT_EQ(login->ChatFilter(), "坏话|x");
-    answer.setI32(784, 7);   // announces a byte more than it carries
+    answer.setI32(784, 7); // announces a byte more than it carries
     EXPECT_FALSE(ParseAs<THallLoginAnswer>(answer.data(), answer.size()));
     answer.setI32(784, -1);
     EXPECT_FALSE(ParseAs<THallLoginAnswer>(answer.data(), answer.size()));

@@ -445,7 +445,7 @@ TEST_F(HallFixture, EnterResultsAndLimits)
     Reply(lineFour);
     EXPECT_TRUE(Sent(TRoomInfoRequest::kCode).empty());
 
-    view.tabs = {1, 2};   // the limit is two rooms
+    view.tabs = {1, 2}; // the limit is two rooms
     clock.Advance(2000);
     session->RequestRoom(3);
     ASSERT_FALSE(view.notices.empty());
@@ -469,7 +469,7 @@ TEST_F(HallFixture, SharedDataStarsKingAndQueen)
     EXPECT_EQ(session->MonthStars().size(), 1u);
 
     THallKingQueen kq;
-    kq.SetServerTime(46000.5 - 90.0 / kSecondsPerDay);   // the server's clock is 90 s behind
+    kq.SetServerTime(46000.5 - 90.0 / kSecondsPerDay); // the server's clock is 90 s behind
     TRecord record(96);
     record.setI32(0, 10001);
     record.setI32(36, 10002);
@@ -505,7 +505,7 @@ TEST_F(HallFixture, FollowingHallLinks)
     LogIn();
     struct Case {
         const char* address;
-        int32_t enteredRoom;   // 0: none
+        int32_t enteredRoom; // 0: none
         bool gameSent;
         bool gameCenter;
     };
@@ -514,7 +514,7 @@ TEST_F(HallFixture, FollowingHallLinks)
         {"vlkroomid:1234", 0, false, false},
         {"VLKROOMID:5,0", 5, false, false},
         {"webgame:猜数字|10001|3|4", 0, true, false},
-        {"webgame:猜数字|10002|3|4", 0, false, false},   // another member's result
+        {"webgame:猜数字|10002|3|4", 0, false, false}, // another member's result
         {"gamecenter:", 0, false, true},
     };
     for (const Case& c : cases) {
@@ -526,7 +526,8 @@ TEST_F(HallFixture, FollowingHallLinks)
         const auto entered = Sent(THallEnterRoom::kCode);
         ASSERT_EQ(entered.size(), c.enteredRoom ? 1u : 0u);
         if (c.enteredRoom) {
-            EXPECT_EQ(ParseAs<THallEnterRoom>(entered[0].plain.data(), entered[0].plain.size())->RoomID(), c.enteredRoom);
+            EXPECT_EQ(ParseAs<THallEnterRoom>(entered[0].plain.data(), entered[0].plain.size())->RoomID(),
+                      c.enteredRoom);
         }
         EXPECT_EQ(Sent(THallWebGameResult::kCode).size(), c.gameSent ? 1u : 0u);
         EXPECT_EQ(gameCenter, c.gameCenter);

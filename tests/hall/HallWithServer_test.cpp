@@ -23,7 +23,8 @@ namespace {
 std::string Config(const std::string& address, uint16_t httpPort)
 {
     return R"({"listen": ")" + address + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
-      "accounts": [{"number": 10001, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "小明", "roomLimit": 3}],
+      "accounts": [{"number": 10001, "passwordMd5": ")" +
+           Md5Hex("123456") + R"(", "nickname": "小明", "roomLimit": 3}],
       "rooms": [{"number": 501, "name": "音乐大厅", "line": 1},
                 {"number": 502, "name": "K歌之王", "line": 2, "password": "8888"}]})";
 }
@@ -87,7 +88,7 @@ TEST_F(HallWithServer, LogInKeepAliveEnterAPasswordRoomAndBeThrownOutByASecondLo
     EXPECT_NE(a.view.urls[0].find("/hall.html?UserID=10001&password=" + Md5Hex("123456") + "&IsHide=0"),
               std::string::npos);
 
-    clock.Advance(THallSession::kKeepAliveInterval);   // a keep-alive goes out; the answer sets the session
+    clock.Advance(THallSession::kKeepAliveInterval); // a keep-alive goes out; the answer sets the session
     ASSERT_TRUE(RunUntil([&] { return a.user.SessionValue() != 0 || a.user.SessionWord() != 0; }));
 
     a.session->RequestRoom(502);

@@ -31,7 +31,7 @@ constexpr uint32_t kStart = 100000;
 // What the session asked of its dialog, with the client time of each call.
 struct FakeRegisterView : IRegisterView {
     struct Call {
-        std::string what;   // "error", "information", "enable", "disable", "close"
+        std::string what; // "error", "information", "enable", "disable", "close"
         std::string text;
         uint32_t at;
     };
@@ -41,7 +41,10 @@ struct FakeRegisterView : IRegisterView {
 
     void ShowError(const std::string& text) override { Shown("error", text); }
     void ShowInformation(const std::string& text) override { Shown("information", text); }
-    void SetRegisterEnabled(bool enabled) override { calls.push_back({enabled ? "enable" : "disable", {}, GetTickCount()}); }
+    void SetRegisterEnabled(bool enabled) override
+    {
+        calls.push_back({enabled ? "enable" : "disable", {}, GetTickCount()});
+    }
     void CloseOk() override { calls.push_back({"close", {}, GetTickCount()}); }
 
     std::vector<Call> Of(const std::string& what) const
@@ -154,7 +157,7 @@ TEST_F(RegistrationFixture, AsksOneServerEveryTwoSecondsAndFailsTwoSecondsAfterT
     const struct {
         const char* name;
         std::vector<uint32_t> servers;
-        int32_t count;   // ServerCount as read; may promise more servers than the list holds
+        int32_t count; // ServerCount as read; may promise more servers than the list holds
         std::vector<uint32_t> asked;
     } cases[] = {
         {"empty list", {}, 0, {}},
@@ -206,12 +209,9 @@ TEST_F(RegistrationFixture, IncompleteOrMismatchedFieldsAreRefusedWithoutSending
         const char* confirmation;
         const char* message;
     } cases[] = {
-        {"", "pw", "pw", "资料没有填写完整！"},
-        {"小明", "", "", "资料没有填写完整！"},
-        {"小明", "pw", "", "资料没有填写完整！"},
-        {"小明", "", "pw", "资料没有填写完整！"},
-        {"小明", "pw", "pW", "两次输入密码不相同！"},
-        {"小明", "密码", "密玛", "两次输入密码不相同！"},
+        {"", "pw", "pw", "资料没有填写完整！"},       {"小明", "", "", "资料没有填写完整！"},
+        {"小明", "pw", "", "资料没有填写完整！"},     {"小明", "", "pw", "资料没有填写完整！"},
+        {"小明", "pw", "pW", "两次输入密码不相同！"}, {"小明", "密码", "密玛", "两次输入密码不相同！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.nickname) + "/" + c.password + "/" + c.confirmation);
@@ -238,13 +238,13 @@ TEST_F(RegistrationFixture, TheRequestCarriesEveryFieldCutToItsSizeOnCharacterBo
     f.HeadPicture = 7;
     f.Sex = 1;
     f.Age = 99;
-    f.Country = "a";   // and 25 characters of two GBK bytes each: 51 bytes for a field of 50
+    f.Country = "a"; // and 25 characters of two GBK bytes each: 51 bytes for a field of 50
     for (int i = 0; i < 25; ++i)
         f.Country += "国";
     f.Province = "浙江";
     f.Telephone = std::string(30, '1');
     f.Mobile = "13800000000";
-    f.Email = std::string(28, 'e') + "@example.com";   // 40 characters
+    f.Email = std::string(28, 'e') + "@example.com"; // 40 characters
     f.QQ = "12345";
     f.Note = std::string(300, 'x');
     session->btn_RegisterClick(f);
@@ -290,7 +290,8 @@ TEST_F(RegistrationFixture, AnAnswerEndsTheAttempt)
         SCOPED_TRACE(c.name);
         requests.clear();
         view.calls.clear();
-        session = std::make_unique<TRegistrationSession>(cfg, view, std::unique_ptr<TUDP>(clientEndpoint = new TMemoryUDP));
+        session = std::make_unique<TRegistrationSession>(cfg, view,
+                                                         std::unique_ptr<TUDP>(clientEndpoint = new TMemoryUDP));
         session->Start();
         ++clientPort;
         session->btn_RegisterClick(Complete());

@@ -121,7 +121,7 @@ TEST(TabList, MarkSkipsTheActiveTabAndActivationClearsIt)
     ASSERT_NE(list.Mark(11), nullptr);
     ASSERT_NE(list.Mark(10), nullptr);
     EXPECT_EQ(States(list), "221");
-    list.TrackHot(nullptr);   // leaving a marked tab keeps the mark
+    list.TrackHot(nullptr); // leaving a marked tab keeps the mark
     EXPECT_EQ(States(list), "221");
 
     list.SetActiveTabIndex(0);
@@ -210,18 +210,18 @@ TEST(TabList, LayoutAlongEveryEdge)
     for (const Case& c : cases)
         EXPECT_EQ(TabRect(1, 100, 3, c.position, 640, 24), c.second);
 
-    EXPECT_TRUE(TabShows({618, 0, 100, 24}, 640, 24));    // partly inside
+    EXPECT_TRUE(TabShows({618, 0, 100, 24}, 640, 24)); // partly inside
     EXPECT_FALSE(TabShows({721, 0, 100, 24}, 640, 24));
     EXPECT_FALSE(TabShows({0, 0, 0, 24}, 640, 24));
 
-    List list = Make(6);   // 615 pixels: all at their full width
+    List list = Make(6); // 615 pixels: all at their full width
     list.Layout(100, 3, TTabPosition::tpBottom, 640, 24);
     EXPECT_EQ(list.TabAt(0, 0), list.Tabs(0));
     EXPECT_EQ(list.TabAt(99, 23), list.Tabs(0));
-    EXPECT_EQ(list.TabAt(101, 5), nullptr);   // in the gap
+    EXPECT_EQ(list.TabAt(101, 5), nullptr); // in the gap
     EXPECT_EQ(list.TabAt(103, 5), list.Tabs(1));
     EXPECT_EQ(list.TabAt(50, 24), nullptr);
-    EXPECT_EQ(list.TabAt(630, 5), nullptr);   // past the last tab
+    EXPECT_EQ(list.TabAt(630, 5), nullptr); // past the last tab
 
     list.Layout(100, 3, TTabPosition::tpLeft, 24, 640);
     EXPECT_EQ(list.TabAt(5, 210), list.Tabs(2));
@@ -254,7 +254,7 @@ TEST(TabList, TabsThatDoNotFitShareTheBar)
     // Beyond a pixel a tab there is no sharing: the tabs past the end are hidden and never hit.
     List crowd = Make(200);
     crowd.Layout(100, 3, TTabPosition::tpBottom, 640, 24);
-    EXPECT_TRUE(crowd.Tabs(159)->visible);   // 636
-    EXPECT_FALSE(crowd.Tabs(160)->visible);  // 640
+    EXPECT_TRUE(crowd.Tabs(159)->visible);  // 636
+    EXPECT_FALSE(crowd.Tabs(160)->visible); // 640
     EXPECT_EQ(crowd.TabAt(640, 5), nullptr);
 }

@@ -37,8 +37,8 @@ TEST(ThreadStackTest, PopsInReverseOrderAndReportsEmpty)
     stack.Push(nullptr);
     stack.Push(&c);
     EXPECT_EQ(stack.Count(), 4u);
-    for (void* expected : {static_cast<void*>(&c), static_cast<void*>(nullptr),
-                           static_cast<void*>(&b), static_cast<void*>(&a)}) {
+    for (void* expected :
+         {static_cast<void*>(&c), static_cast<void*>(nullptr), static_cast<void*>(&b), static_cast<void*>(&a)}) {
         ASSERT_TRUE(stack.Pop(out));
         EXPECT_EQ(out, expected);
     }
@@ -162,11 +162,11 @@ TEST(BlockMemoryMngTest, RequestsBeyondTheBlockSizeGoToTheHeap)
     ASSERT_NE(larger, nullptr);
     EXPECT_EQ(KindOf(larger), TBlockMemoryMng::kKindHeap);
     EXPECT_EQ(RefCountOf(larger), 1);
-    std::memset(larger, 0xAB, 833);   // the whole request is usable (checked under ASan)
+    std::memset(larger, 0xAB, 833); // the whole request is usable (checked under ASan)
     EXPECT_EQ(pool.Total(), 100u);
     EXPECT_EQ(pool.FreeCount(), 99u);
 
-    pool.Release(larger);   // freed, not pooled (a leak shows under ASan)
+    pool.Release(larger); // freed, not pooled (a leak shows under ASan)
     EXPECT_EQ(pool.FreeCount(), 99u);
     pool.Release(exact);
     EXPECT_EQ(pool.FreeCount(), 100u);

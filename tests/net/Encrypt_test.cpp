@@ -107,9 +107,9 @@ TEST(EncryptTest, UsesOnlyTheGivenLength)
 
 TEST(EncryptTest, MalformedDataThrowsAndLeavesTheBlock)
 {
-    const std::vector<uint8_t> valid = Enciphered(Cipher(), Bytes("0123456789"));   // 16 + 4 bytes
+    const std::vector<uint8_t> valid = Enciphered(Cipher(), Bytes("0123456789")); // 16 + 4 bytes
     std::vector<uint8_t> oversized = valid;
-    oversized[16] = 17;   // one byte more than the two blocks hold
+    oversized[16] = 17; // one byte more than the two blocks hold
     std::vector<uint8_t> huge = valid;
     huge[16] = huge[17] = huge[18] = huge[19] = 0xFF;
 

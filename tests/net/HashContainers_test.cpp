@@ -76,7 +76,7 @@ TEST(NumHashListTest, OnDeleteSeesEveryRemovedValueOnce)
     std::vector<int> deleted;
     table.OnDelete = [&](int value) {
         deleted.push_back(value);
-        EXPECT_EQ(table.Count(), 3u - deleted.size());   // already gone when the event runs
+        EXPECT_EQ(table.Count(), 3u - deleted.size()); // already gone when the event runs
     };
     table.Add(1, 10);
     table.Add(5, 50);
@@ -97,7 +97,7 @@ TEST(NumHashListTest, OnDeleteSeesEveryRemovedValueOnce)
     int value = 0;
     EXPECT_FALSE(table.Get(1, value));
 
-    table.Add(1, 11);   // usable again after Clear
+    table.Add(1, 11); // usable again after Clear
     ASSERT_TRUE(table.Get(1, value));
     EXPECT_EQ(value, 11);
 }
@@ -122,7 +122,7 @@ TEST(HashListTest, WalksInInsertionOrderNotKeyOrBucketOrder)
         EXPECT_EQ(found, value);
     }
     int found = 0;
-    EXPECT_FALSE(list.Get(5, found));   // same bucket as 9, 13 and 1
+    EXPECT_FALSE(list.Get(5, found)); // same bucket as 9, 13 and 1
 }
 
 TEST(HashListTest, AddWithAnExistingKeyKeepsItsPlace)
@@ -135,7 +135,7 @@ TEST(HashListTest, AddWithAnExistingKeyKeepsItsPlace)
     EXPECT_EQ(Walk(list), (Pairs{{1, 10}, {2, 21}, {3, 30}}));
 
     EXPECT_TRUE(list.SetValue(3, 31));
-    EXPECT_FALSE(list.SetValue(4, 40));   // SetValue never adds
+    EXPECT_FALSE(list.SetValue(4, 40)); // SetValue never adds
     EXPECT_EQ(Walk(list), (Pairs{{1, 10}, {2, 21}, {3, 31}}));
 
     // A removed key added again goes to the end.
@@ -172,7 +172,7 @@ TEST(HashListTest, RemoveRelinksNeighboursAndEnds)
         int value = 0;
         EXPECT_FALSE(list.Get(c.removed, value));
 
-        list.Add(100, 100);   // appending still works from the fixed-up end
+        list.Add(100, 100); // appending still works from the fixed-up end
         expected.emplace_back(100, 100);
         EXPECT_EQ(Walk(list), expected);
     }
@@ -203,8 +203,8 @@ TEST(HashListTest, WalkerMayRemoveTheCurrentEntry)
 
 class ExposedStrHash : public TStrHash {
 public:
-    using TStrHash::TStrHash;
     using TStrHash::HashOf;
+    using TStrHash::TStrHash;
 };
 
 // Every key in one bucket, so lookups rely on comparing the key text.
@@ -225,10 +225,10 @@ TEST(StrHashTest, HashRotatesLeftByTwoAndXorsUnsignedBytes)
         {"", 0},
         {"a", 0x61},
         {"ab", 0x1E6},
-        {"\xB0", 0xB0},                                 // bytes above 0x7F are not sign-extended
-        {"\xC4\xE3", 0x3F3},                            // a GBK character
+        {"\xB0", 0xB0},      // bytes above 0x7F are not sign-extended
+        {"\xC4\xE3", 0x3F3}, // a GBK character
         {std::string("\x03") + std::string(15, '\0'), 0xC0000000u},
-        {std::string("\x03") + std::string(16, '\0'), 0x3},   // rotated, not shifted out
+        {std::string("\x03") + std::string(16, '\0'), 0x3}, // rotated, not shifted out
     };
     for (const auto& c : cases)
         EXPECT_EQ(hash.HashOf(c.key), c.expected) << "key of " << c.key.size() << " bytes";

@@ -68,7 +68,8 @@ TEST(PackUdpLoopback, ThousandMessagesUnderLossArriveIntactExactlyOnce)
         uint32_t index = 0;
         std::memcpy(&index, data, std::min<size_t>(4, length));
         std::lock_guard lock(receipts.mutex);
-        if (index >= sizeOf.size() || length != sizeOf[index] || Message(index, length) != std::vector<uint8_t>(data, data + length))
+        if (index >= sizeOf.size() || length != sizeOf[index] ||
+            Message(index, length) != std::vector<uint8_t>(data, data + length))
             ++receipts.damaged;
         else
             ++receipts.count[index];
@@ -90,7 +91,9 @@ TEST(PackUdpLoopback, ThousandMessagesUnderLossArriveIntactExactlyOnce)
     constexpr size_t kInFlight = 32;
     constexpr double kPacketsPerSecond = 1200;
     const auto start = std::chrono::steady_clock::now();
-    const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    const auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     size_t packets = 0;
     for (uint32_t i = 0; i < sizeOf.size(); ++i) {
         while (i - receipts.Delivered() >= kInFlight || packets > kPacketsPerSecond * seconds())

@@ -124,7 +124,7 @@ TEST_F(Wire, FragmentsCarryOffsetsAndLengths)
 {
     const struct {
         size_t length;
-        std::vector<std::pair<uint16_t, uint16_t>> fragments;   // offset, length
+        std::vector<std::pair<uint16_t, uint16_t>> fragments; // offset, length
     } cases[] = {
         {1, {{0, 1}}},
         {800, {{0, 800}}},
@@ -243,7 +243,7 @@ TEST_F(Wire, RawDatagramsPassThroughAndBadPacketsAreDropped)
     const std::vector<std::vector<uint8_t>> raw = {
         {1, 2, 3, 4, 5},
         {1, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9},
-        {0xFF, 0xFF, 0xFF, 0xFF, 0xE8},   // the marker but too short for a type
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xE8}, // the marker but too short for a type
     };
     for (const auto& d : raw)
         b.Deliver(kAddrA, kPortA, d);
@@ -253,7 +253,7 @@ TEST_F(Wire, RawDatagramsPassThroughAndBadPacketsAreDropped)
     auto wrongLength = DataPacket(1, 1, 10, 0, Bytes(10));
     wrongLength.push_back(0);
     auto unknownType = DataPacket(2, 1, 10, 0, Bytes(10));
-    unknownType[4] = 0xEA;   // 1002
+    unknownType[4] = 0xEA; // 1002
     auto tooShort = DataPacket(3, 1, 10, 0, {});
     tooShort.pop_back();
     for (const auto& d : {wrongLength, unknownType, tooShort})
@@ -261,7 +261,7 @@ TEST_F(Wire, RawDatagramsPassThroughAndBadPacketsAreDropped)
     EXPECT_TRUE(atB.empty());
     EXPECT_TRUE(b.endpoint->sent.empty()) << "packets failing the length test are not acknowledged";
 
-    b.Deliver(kAddrA, kPortA, DataPacket(4, 7, 100, 95, Bytes(10)));   // would overflow its message
+    b.Deliver(kAddrA, kPortA, DataPacket(4, 7, 100, 95, Bytes(10))); // would overflow its message
     EXPECT_EQ(b.endpoint->sent.size(), 1u) << "acknowledged";
     EXPECT_TRUE(atB.empty());
     EXPECT_EQ(b.channel.PartialCount(), 0u) << "and holds nothing";
@@ -287,11 +287,11 @@ TEST_F(Wire, DuplicateWindowHoldsTheLast5001Packets)
 {
     const auto old = DataPacket(1, 1, 1, 0, {42});
     b.Deliver(kAddrA, kPortA, old);
-    for (int32_t s = 2; s <= 5001; ++s)   // 5000 further packets
+    for (int32_t s = 2; s <= 5001; ++s) // 5000 further packets
         b.Deliver(kAddrA, kPortA, DataPacket(s, 2, 1, 0, {0}));
     b.Deliver(kAddrA, kPortA, old);
     EXPECT_EQ(atB.size(), 5001u) << "still remembered";
-    b.Deliver(kAddrA, kPortA, DataPacket(5002, 2, 1, 0, {0}));   // the 5001st further packet
+    b.Deliver(kAddrA, kPortA, DataPacket(5002, 2, 1, 0, {0})); // the 5001st further packet
     b.Deliver(kAddrA, kPortA, old);
     EXPECT_EQ(atB.size(), 5003u) << "a very late duplicate is delivered again";
     EXPECT_EQ(atB.back(), std::vector<uint8_t>{42});
@@ -303,7 +303,7 @@ TEST_F(Wire, PartialMessagesExpireAfterTenMinutes)
     EXPECT_EQ(b.channel.PartialCount(), 1u);
     clock.Advance(600000);
     EXPECT_EQ(b.channel.PartialCount(), 1u);
-    clock.Advance(31000);   // the next sweep, every 30 s
+    clock.Advance(31000); // the next sweep, every 30 s
     EXPECT_EQ(b.channel.PartialCount(), 0u);
     EXPECT_EQ(b.channel.PartialBytes(), 0u);
 }

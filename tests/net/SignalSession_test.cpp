@@ -20,7 +20,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t kPeer = 0x0900007F;   // 127.0.0.9, network order
+constexpr uint32_t kPeer = 0x0900007F; // 127.0.0.9, network order
 constexpr uint16_t kPeerPort = 20011;
 constexpr uint32_t kDrainInterval = 30;
 
@@ -142,7 +142,7 @@ TEST(EnvelopeTest, NeverReadsPastTheData)
 {
     const Bytes message = Message(4321, 8);
     for (size_t n = 0; n <= message.size(); ++n) {
-        auto exact = std::make_unique<uint8_t[]>(n);   // no slack for a stray read to land in
+        auto exact = std::make_unique<uint8_t[]>(n); // no slack for a stray read to land in
         std::memcpy(exact.get(), message.data(), n);
         EXPECT_EQ(EnvelopeValid(exact.get(), n), n == 8) << n;
         EXPECT_EQ(CommandCode(exact.get(), n), n == 8 ? 4321 : -1) << n;
@@ -184,7 +184,7 @@ TEST_F(SignalSessionTest, SendCommandEnciphersACopyAndSendsItReliably)
     std::vector<Bytes> received;
     peer.OnDispatch = [&received](const Bytes& message, uint32_t, uint16_t) { received.push_back(message); };
 
-    for (size_t size : {size_t{40}, size_t{2000}}) {   // one datagram; three fragments
+    for (size_t size : {size_t{40}, size_t{2000}}) { // one datagram; three fragments
         const Bytes record = Message(2001, size);
         Bytes callers = record;
         endpoint->Sent.clear();

@@ -116,14 +116,14 @@ TEST(kpUDPSocket, OpeningAPortHeldWithoutAddressReuseFails)
     s.OnError = [&](TkpUDPSocket&, TSocketErrorKind kind, int& code) {
         EXPECT_EQ(kind, TSocketErrorKind::Open);
         seen = code;
-        code = 0;   // handled: no exception
+        code = 0; // handled: no exception
     };
     EXPECT_NO_THROW(s.SetActive(true));
     EXPECT_EQ(seen, EADDRINUSE);
     EXPECT_FALSE(s.Active());
 
     close(holder);
-    s.SetActive(true);   // can be opened again once the port is free
+    s.SetActive(true); // can be opened again once the port is free
     EXPECT_TRUE(s.Active());
 }
 
@@ -180,7 +180,7 @@ TEST(kpUDPSocket, ClosingUnderFloodStopsPromptlyAndNoReadFollows)
     EXPECT_FALSE(receiver.Active());
 
     receiver.SetLocalPort(0);
-    receiver.SetActive(true);   // reopens afresh
+    receiver.SetActive(true); // reopens afresh
     EXPECT_TRUE(receiver.Active());
 }
 

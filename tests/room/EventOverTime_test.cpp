@@ -83,7 +83,7 @@ TEST_F(EventOverTimeTest, RegisteringAgainKeepsTheFirstEntryAndItsTick)
     EXPECT_EQ(tracker.Register(roomcmd::kKick, 5), 2) << "another command with the same tag is its own request";
     EXPECT_EQ(tracker.Count(), 3);
 
-    After(5000);   // ten seconds after the first registration of (gift, 5)
+    After(5000); // ten seconds after the first registration of (gift, 5)
     EXPECT_EQ(lines, (std::vector<std::string>{"网络超时!给用户(6)送礼失败!请稍候再试!",
                                                "网络超时!给用户(5)送礼失败!请稍候再试!"}));
 
@@ -174,7 +174,7 @@ TEST_F(EventOverTimeTest, AHandlerMayRegisterWhileEntriesExpire)
     tracker.Register(roomcmd::kGift, 2);
     tracker.SetExpiryHandler([this](const std::string& text) {
         lines.push_back(text);
-        tracker.Register(roomcmd::kMicRequest, 1);   // asks again at once
+        tracker.Register(roomcmd::kMicRequest, 1); // asks again at once
     });
     After(TEventOverTime::kTimeout);
     EXPECT_EQ(lines.size(), 2u);
@@ -202,7 +202,7 @@ protected:
 TEST_F(EventOverTimeWrapTest, AgesAreRightAcrossTheTickWrap)
 {
     tracker.Register(roomcmd::kGift, 5);
-    After(TEventOverTime::kTimeout - 1);   // the tick has wrapped past zero
+    After(TEventOverTime::kTimeout - 1); // the tick has wrapped past zero
     EXPECT_TRUE(lines.empty());
     After(1);
     EXPECT_EQ(lines.size(), 1u);

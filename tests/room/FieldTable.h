@@ -35,7 +35,7 @@ struct TLayoutField {
     std::string name;
     size_t off;
     TKind kind;
-    size_t n;   // room of a text, size of raw bytes
+    size_t n; // room of a text, size of raw bytes
     TValue value;
 };
 
@@ -210,28 +210,36 @@ R FromBytes(const TValue& v)
 }
 
 // Numbers and flags.
-#define ROOM_FIELD(M, Name, off, kind)                                                                              \
-    MakeField<M>(#Name, off, TKind::kind, 0, [](const M& m) { return ToValue(m.Name()); },                          \
-                 [](M& m, const TValue& v) { m.Set##Name(FromValue<std::remove_cvref_t<decltype(m.Name())>>(v)); })
+#define ROOM_FIELD(M, Name, off, kind)                                                                                 \
+    MakeField<M>(                                                                                                      \
+        #Name, off, TKind::kind, 0, [](const M& m) { return ToValue(m.Name()); },                                      \
+        [](M& m, const TValue& v) { m.Set##Name(FromValue<std::remove_cvref_t<decltype(m.Name())>>(v)); })
 // Texts of room n.
-#define ROOM_TEXT(M, Name, off, n)                                                                                  \
-    MakeField<M>(#Name, off, TKind::Text, n, [](const M& m) { return ToValue(m.Name()); },                          \
-                 [](M& m, const TValue& v) { m.Set##Name(std::get<std::string>(v)); })
+#define ROOM_TEXT(M, Name, off, n)                                                                                     \
+    MakeField<M>(                                                                                                      \
+        #Name, off, TKind::Text, n, [](const M& m) { return ToValue(m.Name()); },                                      \
+        [](M& m, const TValue& v) { m.Set##Name(std::get<std::string>(v)); })
 // Indexed fields.
-#define ROOM_FIELD_AT(M, Name, i, off, kind, n)                                                                     \
-    MakeField<M>(#Name "(" #i ")", off, TKind::kind, n, [](const M& m) { return ToValue(m.Name(i)); },              \
-                 [](M& m, const TValue& v) { m.Set##Name(i, FromValue<std::remove_cvref_t<decltype(m.Name(i))>>(v)); })
+#define ROOM_FIELD_AT(M, Name, i, off, kind, n)                                                                        \
+    MakeField<M>(                                                                                                      \
+        #Name "(" #i ")", off, TKind::kind, n, [](const M& m) { return ToValue(m.Name(i)); },                          \
+        [](M& m, const TValue& v) { m.Set##Name(i, FromValue<std::remove_cvref_t<decltype(m.Name(i))>>(v)); })
 // Embedded records.
-#define ROOM_RECORD(M, Name, off, R)                                                                                \
-    MakeField<M>(#Name, off, TKind::Raw, R::kSize, [](const M& m) { return TValue(std::string(RecordView(m.Name()))); }, \
-                 [](M& m, const TValue& v) { m.Set##Name(FromBytes<R>(v)); })
+#define ROOM_RECORD(M, Name, off, R)                                                                                   \
+    MakeField<M>(                                                                                                      \
+        #Name, off, TKind::Raw, R::kSize, [](const M& m) { return TValue(std::string(RecordView(m.Name()))); },        \
+        [](M& m, const TValue& v) { m.Set##Name(FromBytes<R>(v)); })
 // Level sets.
-#define ROOM_SET(M, Name, off)                                                                                      \
-    MakeField<M>(#Name, off, TKind::Raw, TLevelSet::kSize, [](const M& m) { return TValue(std::string(m.Name().Bytes())); }, \
-                 [](M& m, const TValue& v) { m.Set##Name(TLevelSet::FromBytes(std::get<std::string>(v))); })
+#define ROOM_SET(M, Name, off)                                                                                         \
+    MakeField<M>(                                                                                                      \
+        #Name, off, TKind::Raw, TLevelSet::kSize, [](const M& m) { return TValue(std::string(m.Name().Bytes())); },    \
+        [](M& m, const TValue& v) { m.Set##Name(TLevelSet::FromBytes(std::get<std::string>(v))); })
 // Read only, with a given value; expr reads it from m.
-#define ROOM_GET(M, label, off, kind, value, expr)                                                                  \
-    TField<M>{{label, off, TKind::kind, 0, TValue(int64_t(value))}, [](const M& m) { return ToValue(expr); }, nullptr}
+#define ROOM_GET(M, label, off, kind, value, expr)                                                                     \
+    TField<M>                                                                                                          \
+    {                                                                                                                  \
+        {label, off, TKind::kind, 0, TValue(int64_t(value))}, [](const M& m) { return ToValue(expr); }, nullptr        \
+    }
 
 enum class THeaderKind { H, H0, None };
 
@@ -239,7 +247,7 @@ enum class THeaderKind { H, H0, None };
 struct TMessageCase {
     std::string name;
     int32_t code;
-    size_t length;   // the sent length, or the least length a reader needs
+    size_t length; // the sent length, or the least length a reader needs
     int32_t classCode;
     size_t classLength;
     THeaderKind header;
@@ -261,7 +269,8 @@ M NewMessage()
 }
 
 template <class M>
-TMessageCase MessageCase(std::string name, int32_t code, size_t length, THeaderKind header, std::vector<TField<M>> fields)
+TMessageCase MessageCase(std::string name, int32_t code, size_t length, THeaderKind header,
+                         std::vector<TField<M>> fields)
 {
     TMessageCase c{std::move(name), code, length, M::kCode, M::kMinLength, header, {}, {}, {}, {}};
     for (const auto& f : fields) {

@@ -89,7 +89,7 @@ TEST(RoomChatRules, EachRuleRefusesWithItsTextOrTheLineLeaves)
         int32_t permissions;
         int32_t to;
         bool whisper;
-        std::string refusal;  // empty: sent
+        std::string refusal; // empty: sent
     };
     const std::vector<Case> cases = {
         {"receiver gone", Local(15), 15, 555, false, "2/0 此人已不在房间！"},
@@ -182,8 +182,8 @@ TEST(RoomChatRules, ALongLineIsCutWhereItSplitsNoMarkup)
 {
     struct Case {
         const char* name;
-        std::string crossing;  // starts at byte 998 of the line
-        std::string kept;      // what of it is sent
+        std::string crossing; // starts at byte 998 of the line
+        std::string kept;     // what of it is sent
     };
     const std::vector<Case> cases = {
         {"a break", "<BR>", ""},
@@ -231,9 +231,9 @@ TEST(RoomChatReceiving, PublicLinesGoWhereTheyBelong)
     client.Arrive(PublicChat(kBob, kCarol, false, "to Carol openly"));
     client.Arrive(PublicChat(555, 0, false, "from nobody present"));
     client.Arrive(PublicChat(kBob, kMe, true, "to me"));
-    EXPECT_EQ(client.view.chat, (std::vector<std::string>{"pub 20002>0 to all (9:05:03)",
-                                                          "pub 20002>20003 to Carol openly (9:05:03)",
-                                                          "pri 20002>10001 w to me (9:05:03)"}));
+    EXPECT_EQ(client.view.chat,
+              (std::vector<std::string>{"pub 20002>0 to all (9:05:03)", "pub 20002>20003 to Carol openly (9:05:03)",
+                                        "pri 20002>10001 w to me (9:05:03)"}));
     EXPECT_EQ(client.view.attention, 1);
 }
 
@@ -248,8 +248,8 @@ TEST(RoomChatReceiving, WhispersGoPrivateWhenToMeAndAlwaysDrawAttention)
         chat.SetPrivate(true);
         client.Arrive(chat);
     }
-    EXPECT_EQ(client.view.chat, (std::vector<std::string>{"pri 20002>10001 w 悄悄话 (9:05:03)",
-                                                          "pub 20002>20003 w 悄悄话 (9:05:03)"}));
+    EXPECT_EQ(client.view.chat,
+              (std::vector<std::string>{"pri 20002>10001 w 悄悄话 (9:05:03)", "pub 20002>20003 w 悄悄话 (9:05:03)"}));
     EXPECT_EQ(client.view.attention, 2);
 }
 
@@ -341,9 +341,9 @@ TEST(RoomFunWords, TwoSecondsApartTrackedUntilAnswered)
         client.Arrive(answer);
     }
     EXPECT_EQ(client.session.OverTime().Count(), 0);
-    EXPECT_EQ(client.view.system, (std::vector<std::string>{"2/1 发送系统语言时间间隔为2秒，现在还有1秒。",
-                                                            "2/0 不能对自己发送趣语",
-                                                            "2/0 接受趣语用户已经退出房间，发送失败"}));
+    EXPECT_EQ(client.view.system,
+              (std::vector<std::string>{"2/1 发送系统语言时间间隔为2秒，现在还有1秒。", "2/0 不能对自己发送趣语",
+                                        "2/0 接受趣语用户已经退出房间，发送失败"}));
 }
 
 TEST(RoomFunWords, PhrasesReadAsChatAndActionsAsFunWordLines)
@@ -405,8 +405,8 @@ TEST(RoomAnnouncements, TagsGoTheFirstLineStaysAndGameWinsReachTheLoudspeaker)
     win.SetGameName("斗地主");
     win.SetCoinsWon(300);
     client.Arrive(win);
-    EXPECT_EQ(client.view.laba, std::vector<std::string>{
-                                    "20002(&lt;i&gt;Bob&lt;/i&gt;) 在游戏 斗地主 中幸运赢得<font color=\"#FF0000\">300金币</font>，恭喜恭喜！(12:00:00)"});
+    EXPECT_EQ(client.view.laba, std::vector<std::string>{"20002(&lt;i&gt;Bob&lt;/i&gt;) 在游戏 斗地主 中幸运赢得<font "
+                                                         "color=\"#FF0000\">300金币</font>，恭喜恭喜！(12:00:00)"});
 }
 
 TEST(RoomChatRules, TheIntervalIsAnnouncedOnEnteringToPlainMembersOnly)

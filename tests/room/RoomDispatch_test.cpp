@@ -106,8 +106,8 @@ TEST(RoomDispatchTable, EveryCodeOneByteShortIsDroppedAndTheRoomGoesOn)
         ASSERT_GT(length, 8u) << code;
         room.Send(Raw(code, length - 1));
         room.Tick();
-        EXPECT_EQ(log.Count("room command " + std::to_string(code) + " of " + std::to_string(length - 1)
-                            + " bytes does not parse"),
+        EXPECT_EQ(log.Count("room command " + std::to_string(code) + " of " + std::to_string(length - 1) +
+                            " bytes does not parse"),
                   1u)
             << code;
     }
@@ -120,14 +120,16 @@ TEST(RoomDispatchTable, HandlersThatThrowOnEveryCodeDoNotStopTheRoom)
     LogCapture log;
     LiveRoom room;
     // A test controller whose handlers all fail, registered after the room's own.
-    [&]<int32_t... Codes>(std::integer_sequence<int32_t, Codes...>) {
+    [&]<int32_t... Codes>(std::integer_sequence<int32_t, Codes...>)
+    {
         (room.session.Dispatch().On<TAnyMessage<Codes>>([](const TAnyMessage<Codes>&) {
             if (Codes % 2)
                 throw 42;
             throw std::runtime_error("a test controller's fault");
         }),
          ...);
-    }(TRoomServerCodes());
+    }
+    (TRoomServerCodes());
     for (int32_t code : kServerCodes) {
         room.Send(Raw(code, 4096));
         room.Tick();
@@ -164,7 +166,8 @@ protected:
 TEST_F(RoomDispatchTest, HandlersOfACodeRunInOrderEvenPastOneThatThrows)
 {
     LogCapture log;
-    dispatch.On<TKeepAliveAck>([&](const TKeepAliveAck& ack) { calls.push_back("first " + std::to_string(ack.Tag().value)); });
+    dispatch.On<TKeepAliveAck>(
+        [&](const TKeepAliveAck& ack) { calls.push_back("first " + std::to_string(ack.Tag().value)); });
     dispatch.On<TKeepAliveAck>([&](const TKeepAliveAck&) { throw std::runtime_error("broken"); });
     dispatch.On<TKeepAliveAck>([&](const TKeepAliveAck&) { calls.push_back("third"); });
     TKeepAliveAck ack;

@@ -1,8 +1,8 @@
 #include "room/AdminMessagesIn.h"
+#include "room/FieldTable.h"
 #include "room/GiftMessagesIn.h"
 #include "room/MicMessagesIn.h"
 #include "room/SessionMessagesIn.h"
-#include "room/FieldTable.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +41,11 @@ std::vector<TMessageCase> ServerMessages()
                        ROOM_GET(TEnterAck, "tag word", 24, U16, 0xD1D2, m.Tag().word),
                        ROOM_GET(TEnterAck, "luxury count", 26, I32, 0, m.LuxuryCount())}),
         In<TUserListPage>("user list page", 20121, 32,
-                          {ROOM_GET(TUserListPage, "count", 20, I32, 0, m.Count()), ROOM_FIELD(TUserListPage, ServerTime, 24, F64)}),
+                          {ROOM_GET(TUserListPage, "count", 20, I32, 0, m.Count()),
+                           ROOM_FIELD(TUserListPage, ServerTime, 24, F64)}),
         In<TUserEntered>("user entered", 8041, 177,
-                         {ROOM_FIELD(TUserEntered, UserNumber, 8, U32), ROOM_RECORD(TUserEntered, User, 20, TRoomUser)}),
+                         {ROOM_FIELD(TUserEntered, UserNumber, 8, U32),
+                          ROOM_RECORD(TUserEntered, User, 20, TRoomUser)}),
         In<TUserLeft>("user left", 8016, 12, {ROOM_FIELD(TUserLeft, UserNumber, 8, U32)}),
         In<TMicAddress>("a user's mic address", 20122, 41, {ROOM_RECORD(TMicAddress, Entry, 20, TMicEntry)}),
         In<TMicPositions>("mic positions", 8000, 20, {ROOM_GET(TMicPositions, "count", 16, I32, 0, m.Count())}),
@@ -66,24 +68,29 @@ std::vector<TMessageCase> ServerMessages()
                                  ROOM_FIELD(TTakenOffPrivateMic, Result, 20, I32)}),
         In<TMicTimeAdded>("mic time added", 8034, 82,
                           {ROOM_FIELD(TMicTimeAdded, Holder, 8, U32), ROOM_TEXT(TMicTimeAdded, HolderNickname, 16, 30),
-                           ROOM_FIELD(TMicTimeAdded, ActingUser, 47, U32), ROOM_TEXT(TMicTimeAdded, ActingNickname, 51, 30)}),
+                           ROOM_FIELD(TMicTimeAdded, ActingUser, 47, U32),
+                           ROOM_TEXT(TMicTimeAdded, ActingNickname, 51, 30)}),
         In<TMicQueueMoved>("mic queue moved", 8035, 28,
-                           {ROOM_FIELD(TMicQueueMoved, ActingUser, 8, U32), ROOM_FIELD(TMicQueueMoved, MovedUser, 23, U32),
+                           {ROOM_FIELD(TMicQueueMoved, ActingUser, 8, U32),
+                            ROOM_FIELD(TMicQueueMoved, MovedUser, 23, U32),
                             ROOM_FIELD(TMicQueueMoved, NewPosition, 27, U8)}),
         In<TVideoClosed>("video closed", 8098, 47,
                          {ROOM_FIELD(TVideoClosed, UserNumber, 8, U32), ROOM_TEXT(TVideoClosed, Nickname, 16, 30)}),
         In<TLocalSendAddress>("local send address", 11107, 43,
-                              {ROOM_FIELD(TLocalSendAddress, RequestTag, 32, U32), ROOM_FIELD(TLocalSendAddress, MicState, 36, U8),
+                              {ROOM_FIELD(TLocalSendAddress, RequestTag, 32, U32),
+                               ROOM_FIELD(TLocalSendAddress, MicState, 36, U8),
                                ROOM_FIELD(TLocalSendAddress, MediaAddress, 37, U32),
                                ROOM_FIELD(TLocalSendAddress, MediaPort, 41, U16)}),
         In<TMicRequestResult>("mic request result", 30002, 20,
-                              {ROOM_FIELD(TMicRequestResult, RequestTag, 8, U32), ROOM_FIELD(TMicRequestResult, Result, 16, I32)}),
+                              {ROOM_FIELD(TMicRequestResult, RequestTag, 8, U32),
+                               ROOM_FIELD(TMicRequestResult, Result, 16, I32)}),
         In<TTakeDownResult>("take-down result", 30012, 20, {ROOM_FIELD(TTakeDownResult, Result, 16, I32)}),
         In<THoldUpResult>("hold-up result", 30032, 20, {ROOM_FIELD(THoldUpResult, Result, 16, I32)}),
         In<TAddMicTimeResult>("add-mic-time result", 30034, 31, {ROOM_FIELD(TAddMicTimeResult, Result, 30, U8)}),
         In<TMicQueueResult>("mic queue result", 30036, 27, {ROOM_FIELD(TMicQueueResult, Result, 26, U8)}),
         In<TOneToOneRefused>("one-to-one refused", 20090, 59,
-                             {ROOM_FIELD(TOneToOneRefused, RequestTag, 51, U32), ROOM_FIELD(TOneToOneRefused, Reason, 55, I32)}),
+                             {ROOM_FIELD(TOneToOneRefused, RequestTag, 51, U32),
+                              ROOM_FIELD(TOneToOneRefused, Reason, 55, I32)}),
         In<TOneToOneRequested>("one-to-one request", 20091, 33,
                                {ROOM_FIELD(TOneToOneRequested, RequestingUser, 26, U32),
                                 ROOM_FIELD(TOneToOneRequested, NeedsConfirmation, 32, Bool)}),
@@ -93,34 +100,44 @@ std::vector<TMessageCase> ServerMessages()
                                ROOM_FIELD(TOneToOneAnswered, Accepted, 24, Bool)}),
         // The port is documented as i16 and read unsigned: a value above 32767 must come back whole.
         In<TOneToOneGranted>("one-to-one granted", 20097, 31,
-                             {ROOM_FIELD(TOneToOneGranted, Requester, 8, U32), ROOM_FIELD(TOneToOneGranted, MicOwner, 20, U32),
-                              ROOM_FIELD(TOneToOneGranted, MicState, 24, U8), ROOM_FIELD(TOneToOneGranted, MediaAddress, 25, U32),
+                             {ROOM_FIELD(TOneToOneGranted, Requester, 8, U32),
+                              ROOM_FIELD(TOneToOneGranted, MicOwner, 20, U32),
+                              ROOM_FIELD(TOneToOneGranted, MicState, 24, U8),
+                              ROOM_FIELD(TOneToOneGranted, MediaAddress, 25, U32),
                               ROOM_FIELD(TOneToOneGranted, MediaPort, 29, U16)}),
         In<TPaidMicEnded>("paid private mic ended", 19013, 92,
                           {ROOM_FIELD(TPaidMicEnded, Viewer, 8, U32), ROOM_TEXT(TPaidMicEnded, ViewerNickname, 12, 30),
-                           ROOM_FIELD(TPaidMicEnded, MicOwner, 57, U32), ROOM_TEXT(TPaidMicEnded, OwnerNickname, 61, 30)}),
+                           ROOM_FIELD(TPaidMicEnded, MicOwner, 57, U32),
+                           ROOM_TEXT(TPaidMicEnded, OwnerNickname, 61, 30)}),
         In<TPrivateMicViewerLeft>("viewer left", 21098, 61, {ROOM_FIELD(TPrivateMicViewerLeft, Viewer, 57, U32)}),
         In<TBannedFromPrivateMic>("banned from a private mic", 21099, 30,
                                   {ROOM_FIELD(TBannedFromPrivateMic, BannedUser, 8, U32),
                                    ROOM_FIELD(TBannedFromPrivateMic, MicOwner, 26, U32)}),
-        In<TViewerBanAnswer>("viewer ban answer", 21100, 25,
-                             {ROOM_FIELD(TViewerBanAnswer, Result, 16, I32), ROOM_FIELD(TViewerBanAnswer, Viewer, 20, U32),
-                              ROOM_GET(TViewerBanAnswer, "nickname length (no room received)", 24, U8, 0, m.ViewerNickname().size())}),
+        In<TViewerBanAnswer>(
+            "viewer ban answer", 21100, 25,
+            {ROOM_FIELD(TViewerBanAnswer, Result, 16, I32), ROOM_FIELD(TViewerBanAnswer, Viewer, 20, U32),
+             ROOM_GET(TViewerBanAnswer, "nickname length (no room received)", 24, U8, 0, m.ViewerNickname().size())}),
         In<TPaidMicPrice>("paid private mic price", 21101, 28,
                           {ROOM_FIELD(TPaidMicPrice, MicOwner, 16, U32), ROOM_FIELD(TPaidMicPrice, GiftNumber, 20, I32),
                            ROOM_FIELD(TPaidMicPrice, GiftCount, 24, I32)}),
         In<TPaidMicGiftFailed>("paid private mic gift failed", 21106, 43,
-                               {ROOM_FIELD(TPaidMicGiftFailed, Coins, 38, I32), ROOM_FIELD(TPaidMicGiftFailed, Reason, 42, U8)}),
+                               {ROOM_FIELD(TPaidMicGiftFailed, Coins, 38, I32),
+                                ROOM_FIELD(TPaidMicGiftFailed, Reason, 42, U8)}),
         In<TRecordRequested>("recording request", 81014, 61,
-                             {ROOM_FIELD(TRecordRequested, Requester, 8, U32), ROOM_FIELD(TRecordRequested, UserToRecord, 57, U32)}),
+                             {ROOM_FIELD(TRecordRequested, Requester, 8, U32),
+                              ROOM_FIELD(TRecordRequested, UserToRecord, 57, U32)}),
         In<TRecordAnswered>("recording answer", 81015, 26,
-                            {ROOM_FIELD(TRecordAnswered, Requester, 8, U32), ROOM_FIELD(TRecordAnswered, PublicPanel, 20, Bool),
-                             ROOM_FIELD(TRecordAnswered, AnsweringUser, 21, U32), ROOM_FIELD(TRecordAnswered, Consent, 25, Bool)}),
+                            {ROOM_FIELD(TRecordAnswered, Requester, 8, U32),
+                             ROOM_FIELD(TRecordAnswered, PublicPanel, 20, Bool),
+                             ROOM_FIELD(TRecordAnswered, AnsweringUser, 21, U32),
+                             ROOM_FIELD(TRecordAnswered, Consent, 25, Bool)}),
         In<Chat>("public chat", 9013, 61,
-                 {ROOM_FIELD(Chat, Sender, 8, U32), ROOM_FIELD(Chat, Receiver, 16, U32), ROOM_TEXT(Chat, SendTime, 20, 8),
-                  ROOM_FIELD(Chat, Private, 29, Bool), ROOM_FIELD(Chat, AutoReply, 30, Bool), ROOM_FIELD(Chat, FurtherFlag, 31, U8),
-                  ROOM_TEXT(Chat, FontName, 32, 15), ROOM_FIELD(Chat, FontSize, 48, U32), ROOM_FIELD(Chat, FontColor, 52, U32),
-                  ROOM_FIELD(Chat, FontStyle, 56, U8), ROOM_GET(Chat, "text length", 57, U32, 0, m.TextLength())}),
+                 {ROOM_FIELD(Chat, Sender, 8, U32), ROOM_FIELD(Chat, Receiver, 16, U32),
+                  ROOM_TEXT(Chat, SendTime, 20, 8), ROOM_FIELD(Chat, Private, 29, Bool),
+                  ROOM_FIELD(Chat, AutoReply, 30, Bool), ROOM_FIELD(Chat, FurtherFlag, 31, U8),
+                  ROOM_TEXT(Chat, FontName, 32, 15), ROOM_FIELD(Chat, FontSize, 48, U32),
+                  ROOM_FIELD(Chat, FontColor, 52, U32), ROOM_FIELD(Chat, FontStyle, 56, U8),
+                  ROOM_GET(Chat, "text length", 57, U32, 0, m.TextLength())}),
         In<Whisper>("private chat", 19014, 65,
                     {ROOM_FIELD(Whisper, Receiver, 16, U32), ROOM_FIELD(Whisper, Sender, 20, U32),
                      ROOM_TEXT(Whisper, SendTime, 24, 8), ROOM_FIELD(Whisper, Private, 33, Bool),
@@ -132,10 +149,13 @@ std::vector<TMessageCase> ServerMessages()
         // Up to 33: the receiver writes its local time into the text at 24.
         In<TFunWordNotice>("fun word", 9084, 33,
                            {ROOM_FIELD(TFunWordNotice, Sender, 8, U32), ROOM_FIELD(TFunWordNotice, Receiver, 16, U32),
-                            ROOM_FIELD(TFunWordNotice, FunWordNumber, 20, I32), ROOM_TEXT(TFunWordNotice, SendTime, 24, 8)}),
+                            ROOM_FIELD(TFunWordNotice, FunWordNumber, 20, I32),
+                            ROOM_TEXT(TFunWordNotice, SendTime, 24, 8)}),
         In<TFunWordResult>("fun word result", 20023, 24,
-                           {ROOM_FIELD(TFunWordResult, Result, 16, I32), ROOM_FIELD(TFunWordResult, RequestTag, 20, U32)}),
-        In<TAnnouncement>("announcement", 8001, 221, {ROOM_GET(TAnnouncement, "text length", 217, I32, 0, m.TextLength())}),
+                           {ROOM_FIELD(TFunWordResult, Result, 16, I32),
+                            ROOM_FIELD(TFunWordResult, RequestTag, 20, U32)}),
+        In<TAnnouncement>("announcement", 8001, 221,
+                          {ROOM_GET(TAnnouncement, "text length", 217, I32, 0, m.TextLength())}),
         In<TDiceResult>("dice", 8006, 24,
                         {ROOM_FIELD(TDiceResult, UserNumber, 8, U32), ROOM_FIELD(TDiceResult, FirstDie, 16, I32),
                          ROOM_FIELD(TDiceResult, SecondDie, 20, I32)}),
@@ -162,7 +182,8 @@ std::vector<TMessageCase> ServerMessages()
         In<TRoomNotice>("room notice", 8888, 55,
                         {ROOM_FIELD(TRoomNotice, Publisher, 8, U32), ROOM_TEXT(TRoomNotice, PublisherNickname, 20, 30),
                          ROOM_GET(TRoomNotice, "text length", 51, I32, 0, m.TextLength())}),
-        In<TUserInformation>("user information", 19002, 551, {ROOM_RECORD(TUserInformation, Profile, 20, TUserProfile)}),
+        In<TUserInformation>("user information", 19002, 551,
+                             {ROOM_RECORD(TUserInformation, Profile, 20, TUserProfile)}),
         In<TKickResult>("kick result", 19004, 25,
                         {ROOM_FIELD(TKickResult, Result, 16, I32), ROOM_FIELD(TKickResult, Reason, 20, U8),
                          ROOM_FIELD(TKickResult, RequestTag, 21, U32)}),
@@ -173,27 +194,32 @@ std::vector<TMessageCase> ServerMessages()
                         {ROOM_FIELD(TMuteResult, Result, 16, I32), ROOM_FIELD(TMuteResult, Operation, 20, U8),
                          ROOM_FIELD(TMuteResult, RequestTag, 21, U32)}),
         In<TFavouritesResult>("favourites result", 19020, 20,
-                              {ROOM_FIELD(TFavouritesResult, RoomNumber, 12, U32), ROOM_FIELD(TFavouritesResult, Result, 16, I32)}),
+                              {ROOM_FIELD(TFavouritesResult, RoomNumber, 12, U32),
+                               ROOM_FIELD(TFavouritesResult, Result, 16, I32)}),
         In<TRoomSettings>("room settings", 80002, 1266, {ROOM_RECORD(TRoomSettings, Room, 20, TRoomInfo)}),
         In<TBlacklist>("blacklist", 80005, 20, {ROOM_GET(TBlacklist, "count", 16, I32, 0, m.Count())}),
         In<TAdminList>("admin list", 80011, 20, {ROOM_GET(TAdminList, "count", 16, I32, 0, m.Count())}),
-        In<TTempAdminList>("temporary admin list", 80026, 20, {ROOM_GET(TTempAdminList, "count", 16, I32, 0, m.Count())}),
-        In<TBlockedAddressList>("blocked-address list", 80008, 20, {ROOM_GET(TBlockedAddressList, "count", 16, I32, 0, m.Count())}),
-        In<TDeputyOwnerResult>("deputy owner result", 80016, 23,
-                               {ROOM_FIELD(TDeputyOwnerResult, User, 16, U32), ROOM_FIELD(TDeputyOwnerResult, Operation, 20, I16),
-                                ROOM_GET(TDeputyOwnerResult, "error length (no room received)", 22, U8, 0, m.Error().size())}),
+        In<TTempAdminList>("temporary admin list", 80026, 20,
+                           {ROOM_GET(TTempAdminList, "count", 16, I32, 0, m.Count())}),
+        In<TBlockedAddressList>("blocked-address list", 80008, 20,
+                                {ROOM_GET(TBlockedAddressList, "count", 16, I32, 0, m.Count())}),
+        In<TDeputyOwnerResult>(
+            "deputy owner result", 80016, 23,
+            {ROOM_FIELD(TDeputyOwnerResult, User, 16, U32), ROOM_FIELD(TDeputyOwnerResult, Operation, 20, I16),
+             ROOM_GET(TDeputyOwnerResult, "error length (no room received)", 22, U8, 0, m.Error().size())}),
         In<TBlockedAddressResult>("blocked-address result", 80019, 44,
                                   {ROOM_FIELD(TBlockedAddressResult, Operation, 26, I16),
                                    ROOM_RECORD(TBlockedAddressResult, Entry, 28, TBlockedAddressEntry),
                                    ROOM_FIELD(TBlockedAddressResult, Result, 40, I32)}),
         In<TCloseRoomResult>("close-room result", 80022, 20, {ROOM_FIELD(TCloseRoomResult, Result, 16, I32)}),
         In<TAddAdminResult>("admin add result", 80102, 30,
-                             {ROOM_FIELD(TAddAdminResult, User, 22, U32), ROOM_FIELD(TAddAdminResult, Result, 26, I32)}),
+                            {ROOM_FIELD(TAddAdminResult, User, 22, U32), ROOM_FIELD(TAddAdminResult, Result, 26, I32)}),
         In<TRemoveAdminResult>("admin remove result", 80104, 30,
-                                {ROOM_FIELD(TRemoveAdminResult, User, 22, U32), ROOM_FIELD(TRemoveAdminResult, Result, 26, I32)}),
+                               {ROOM_FIELD(TRemoveAdminResult, User, 22, U32),
+                                ROOM_FIELD(TRemoveAdminResult, Result, 26, I32)}),
         In<TAddToBlacklistResult>("blacklist add result", 80106, 34,
-                                   {ROOM_FIELD(TAddToBlacklistResult, User, 26, U32),
-                                    ROOM_FIELD(TAddToBlacklistResult, Result, 30, I32)}),
+                                  {ROOM_FIELD(TAddToBlacklistResult, User, 26, U32),
+                                   ROOM_FIELD(TAddToBlacklistResult, Result, 30, I32)}),
         In<TRemoveFromBlacklistResult>("blacklist remove result", 80108, 34,
                                        {ROOM_FIELD(TRemoveFromBlacklistResult, User, 26, U32),
                                         ROOM_FIELD(TRemoveFromBlacklistResult, Result, 30, I32)}),
@@ -201,31 +227,47 @@ std::vector<TMessageCase> ServerMessages()
                         {ROOM_FIELD(TGiftResult, Result, 16, I32), ROOM_FIELD(TGiftResult, Receiver, 20, U32),
                          ROOM_FIELD(TGiftResult, SentCount, 59, I16)}),
         In<Sent>("gift sent", 9083, 145,
-                 {ROOM_FIELD(Sent, Sender, 8, U32), ROOM_FIELD(Sent, Receiver, 16, U32), ROOM_TEXT(Sent, SenderNickname, 20, 30),
-                  ROOM_TEXT(Sent, ReceiverNickname, 51, 30), ROOM_FIELD(Sent, RoomLinkValue, 82, I32),
-                  ROOM_FIELD(Sent, GiftNumber, 86, I32), ROOM_FIELD(Sent, GiftKind, 90, U8), ROOM_FIELD(Sent, ShownCount, 91, I32),
-                  ROOM_FIELD(Sent, Count, 95, I32), ROOM_FIELD(Sent, FirstHistoryValue, 99, I32),
-                  ROOM_FIELD(Sent, SecondHistoryValue, 103, I32), ROOM_FIELD(Sent, SenderCoins, 107, I32),
-                  ROOM_FIELD(Sent, SenderPoints, 111, I32), ROOM_FIELD(Sent, ReceiverCoins, 115, I32),
-                  ROOM_FIELD(Sent, ReceiverPoints, 119, I32), ROOM_FIELD(Sent, CarriedByte, 123, U8),
-                  ROOM_TEXT(Sent, CarriedText, 124, 4), ROOM_TEXT(Sent, GiftName, 129, 10),
-                  ROOM_FIELD(Sent, LuxuryValue, 140, I32), ROOM_FIELD(Sent, Anonymous, 144, Bool)}),
+                 {ROOM_FIELD(Sent, Sender, 8, U32),
+                  ROOM_FIELD(Sent, Receiver, 16, U32),
+                  ROOM_TEXT(Sent, SenderNickname, 20, 30),
+                  ROOM_TEXT(Sent, ReceiverNickname, 51, 30),
+                  ROOM_FIELD(Sent, RoomLinkValue, 82, I32),
+                  ROOM_FIELD(Sent, GiftNumber, 86, I32),
+                  ROOM_FIELD(Sent, GiftKind, 90, U8),
+                  ROOM_FIELD(Sent, ShownCount, 91, I32),
+                  ROOM_FIELD(Sent, Count, 95, I32),
+                  ROOM_FIELD(Sent, FirstHistoryValue, 99, I32),
+                  ROOM_FIELD(Sent, SecondHistoryValue, 103, I32),
+                  ROOM_FIELD(Sent, SenderCoins, 107, I32),
+                  ROOM_FIELD(Sent, SenderPoints, 111, I32),
+                  ROOM_FIELD(Sent, ReceiverCoins, 115, I32),
+                  ROOM_FIELD(Sent, ReceiverPoints, 119, I32),
+                  ROOM_FIELD(Sent, CarriedByte, 123, U8),
+                  ROOM_TEXT(Sent, CarriedText, 124, 4),
+                  ROOM_TEXT(Sent, GiftName, 129, 10),
+                  ROOM_FIELD(Sent, LuxuryValue, 140, I32),
+                  ROOM_FIELD(Sent, Anonymous, 144, Bool)}),
         In<TLuckyGiftWon>("lucky gift won", 9082, 50,
                           {ROOM_FIELD(TLuckyGiftWon, Winner, 8, U32), ROOM_FIELD(TLuckyGiftWon, GiftNumber, 26, I32),
-                           ROOM_TEXT(TLuckyGiftWon, GiftName, 30, 10), ROOM_FIELD(TLuckyGiftWon, PrizeMultiple, 41, I32),
-                           ROOM_FIELD(TLuckyGiftWon, CoinsWon, 45, I32), ROOM_FIELD(TLuckyGiftWon, Anonymous, 49, Bool)}),
+                           ROOM_TEXT(TLuckyGiftWon, GiftName, 30, 10),
+                           ROOM_FIELD(TLuckyGiftWon, PrizeMultiple, 41, I32),
+                           ROOM_FIELD(TLuckyGiftWon, CoinsWon, 45, I32),
+                           ROOM_FIELD(TLuckyGiftWon, Anonymous, 49, Bool)}),
         In<TFireworksShare>("fireworks share", 8014, 75,
-                            {ROOM_FIELD(TFireworksShare, Sender, 8, U32), ROOM_TEXT(TFireworksShare, SenderNickname, 26, 30),
-                             ROOM_FIELD(TFireworksShare, GiftNumber, 57, I32), ROOM_FIELD(TFireworksShare, Count, 61, I32),
-                             ROOM_FIELD(TFireworksShare, Share, 65, I32), ROOM_FIELD(TFireworksShare, InCoins, 69, Bool),
+                            {ROOM_FIELD(TFireworksShare, Sender, 8, U32),
+                             ROOM_TEXT(TFireworksShare, SenderNickname, 26, 30),
+                             ROOM_FIELD(TFireworksShare, GiftNumber, 57, I32),
+                             ROOM_FIELD(TFireworksShare, Count, 61, I32), ROOM_FIELD(TFireworksShare, Share, 65, I32),
+                             ROOM_FIELD(TFireworksShare, InCoins, 69, Bool),
                              ROOM_FIELD(TFireworksShare, Anonymous, 70, Bool),
                              ROOM_GET(TFireworksShare, "receiver count", 71, I32, 0, m.ReceiverCount())}),
-        In<TGiftInAllRooms>("gift announced in all rooms", 8004, 146,
-                            {ROOM_FIELD(TGiftInAllRooms, Sender, 8, U32), ROOM_FIELD(TGiftInAllRooms, Receiver, 16, U32),
-                             ROOM_TEXT(TGiftInAllRooms, ReceiverNickname, 20, 50), ROOM_FIELD(TGiftInAllRooms, RoomNumber, 71, I32),
-                             ROOM_TEXT(TGiftInAllRooms, SenderNickname, 75, 30), ROOM_TEXT(TGiftInAllRooms, RoomName, 106, 30),
-                             ROOM_FIELD(TGiftInAllRooms, GiftNumber, 137, I32), ROOM_FIELD(TGiftInAllRooms, Count, 141, I32),
-                             ROOM_FIELD(TGiftInAllRooms, Anonymous, 145, Bool)}),
+        In<TGiftInAllRooms>(
+            "gift announced in all rooms", 8004, 146,
+            {ROOM_FIELD(TGiftInAllRooms, Sender, 8, U32), ROOM_FIELD(TGiftInAllRooms, Receiver, 16, U32),
+             ROOM_TEXT(TGiftInAllRooms, ReceiverNickname, 20, 50), ROOM_FIELD(TGiftInAllRooms, RoomNumber, 71, I32),
+             ROOM_TEXT(TGiftInAllRooms, SenderNickname, 75, 30), ROOM_TEXT(TGiftInAllRooms, RoomName, 106, 30),
+             ROOM_FIELD(TGiftInAllRooms, GiftNumber, 137, I32), ROOM_FIELD(TGiftInAllRooms, Count, 141, I32),
+             ROOM_FIELD(TGiftInAllRooms, Anonymous, 145, Bool)}),
         In<TLuxuryList>("luxury list", 8002, 20, {ROOM_GET(TLuxuryList, "count", 16, I32, 0, m.Count())}),
         In<TLoudspeakerNotice>("loudspeaker", 8003, 102,
                                {ROOM_FIELD(TLoudspeakerNotice, Sender, 8, U32),
@@ -236,12 +278,15 @@ std::vector<TMessageCase> ServerMessages()
                         {ROOM_FIELD(TSealResult, Result, 16, I32), ROOM_FIELD(TSealResult, Coins, 28, I32),
                          ROOM_FIELD(TSealResult, Points, 32, I32)}),
         In<TClearSealResult>("clear-seal result", 20219, 36,
-                             {ROOM_FIELD(TClearSealResult, Result, 16, I32), ROOM_FIELD(TClearSealResult, User, 20, U32),
-                              ROOM_FIELD(TClearSealResult, Coins, 28, I32), ROOM_FIELD(TClearSealResult, Points, 32, I32)}),
+                             {ROOM_FIELD(TClearSealResult, Result, 16, I32),
+                              ROOM_FIELD(TClearSealResult, User, 20, U32), ROOM_FIELD(TClearSealResult, Coins, 28, I32),
+                              ROOM_FIELD(TClearSealResult, Points, 32, I32)}),
         In<TGiftValueCredited>("gift value credited", 20221, 30,
-                               {ROOM_FIELD(TGiftValueCredited, User, 8, U32), ROOM_FIELD(TGiftValueCredited, PointsAdded, 26, I32)}),
+                               {ROOM_FIELD(TGiftValueCredited, User, 8, U32),
+                                ROOM_FIELD(TGiftValueCredited, PointsAdded, 26, I32)}),
         In<TExchangeResult>("exchange result", 20031, 28,
-                            {ROOM_FIELD(TExchangeResult, RequestTag, 8, U32), ROOM_FIELD(TExchangeResult, Result, 16, I32),
+                            {ROOM_FIELD(TExchangeResult, RequestTag, 8, U32),
+                             ROOM_FIELD(TExchangeResult, Result, 16, I32),
                              ROOM_FIELD(TExchangeResult, CoinsAdded, 20, I32),
                              ROOM_FIELD(TExchangeResult, GiftValueTaken, 24, I32)}),
         In<TBalance>("balance", 10140, 24, {ROOM_FIELD(TBalance, Coins, 20, I32)}),
@@ -254,17 +299,15 @@ std::vector<TMessageCase> ServerMessages()
                         ROOM_FIELD(TSealPutOn, SealNumber, 90, I32), ROOM_FIELD(TSealPutOn, SealExpiry, 94, F64),
                         ROOM_FIELD(TSealPutOn, ServerTime, 102, F64)}),
         In<TSealCleared>("seal cleared", 8010, 90,
-                         {ROOM_FIELD(TSealCleared, ClearingUser, 16, U32), ROOM_TEXT(TSealCleared, ClearingNickname, 20, 30),
-                          ROOM_FIELD(TSealCleared, User, 51, U32), ROOM_TEXT(TSealCleared, Nickname, 55, 30),
-                          ROOM_FIELD(TSealCleared, SealNumber, 86, I32)}),
+                         {ROOM_FIELD(TSealCleared, ClearingUser, 16, U32),
+                          ROOM_TEXT(TSealCleared, ClearingNickname, 20, 30), ROOM_FIELD(TSealCleared, User, 51, U32),
+                          ROOM_TEXT(TSealCleared, Nickname, 55, 30), ROOM_FIELD(TSealCleared, SealNumber, 86, I32)}),
     };
 }
 
 TEST(RoomMessagesInTest, EveryMessageIsReadAtItsOffsetsAndOneByteShortIsRefused)
 {
-    ForEachCase(ServerMessages(), [](const auto& c) {
-        ExpectParsedAtLeastLength(c);
-    });
+    ForEachCase(ServerMessages(), [](const auto& c) { ExpectParsedAtLeastLength(c); });
 }
 
 // The loopback server builds these messages with the same classes.
@@ -343,12 +386,17 @@ struct TListCase {
 std::vector<TListCase> ListCases()
 {
     return {
-        {"user list page", 20121, 32, 20, 157, ListOf<TUserListPage>([](const TUserListPage& m) { return RawRecords(m.Users()); })},
-        {"mic positions", 8000, 20, 16, 21, ListOf<TMicPositions>([](const TMicPositions& m) { return RawRecords(m.Entries()); })},
+        {"user list page", 20121, 32, 20, 157,
+         ListOf<TUserListPage>([](const TUserListPage& m) { return RawRecords(m.Users()); })},
+        {"mic positions", 8000, 20, 16, 21,
+         ListOf<TMicPositions>([](const TMicPositions& m) { return RawRecords(m.Entries()); })},
         {"mic queue", 8011, 20, 16, 4, ListOf<TMicQueue>([](const TMicQueue& m) { return RawNumbers(m.Users()); })},
-        {"mic queue list", 18011, 20, 16, 4, ListOf<TMicQueueList>([](const TMicQueueList& m) { return RawNumbers(m.Users()); })},
-        {"blacklist", 80005, 20, 16, 35, ListOf<TBlacklist>([](const TBlacklist& m) { return RawRecords(m.Entries()); })},
-        {"admin list", 80011, 20, 16, 35, ListOf<TAdminList>([](const TAdminList& m) { return RawRecords(m.Entries()); })},
+        {"mic queue list", 18011, 20, 16, 4,
+         ListOf<TMicQueueList>([](const TMicQueueList& m) { return RawNumbers(m.Users()); })},
+        {"blacklist", 80005, 20, 16, 35,
+         ListOf<TBlacklist>([](const TBlacklist& m) { return RawRecords(m.Entries()); })},
+        {"admin list", 80011, 20, 16, 35,
+         ListOf<TAdminList>([](const TAdminList& m) { return RawRecords(m.Entries()); })},
         {"temporary admin list", 80026, 20, 16, 35,
          ListOf<TTempAdminList>([](const TTempAdminList& m) { return RawRecords(m.Entries()); })},
         {"blocked-address list", 80008, 20, 16, 12,
@@ -364,7 +412,7 @@ TEST(RoomMessagesInTest, ListsYieldTheirCountOfRecordsOnlyWhenAllOfThemWereRecei
         const char* name;
         int32_t count;
         size_t present;
-        std::optional<size_t> yielded;   // nothing: refused
+        std::optional<size_t> yielded; // nothing: refused
     } counts[] = {
         {"two of two", 2, 2, 2},
         {"more present than counted", 2, 3, 2},
@@ -397,7 +445,7 @@ TEST(RoomMessagesInTest, TheEnterAcknowledgementIsTakenWithTheLuxuryRecordsThatA
         const char* name;
         int32_t count;
         size_t present;
-        size_t cut;   // bytes missing at the end
+        size_t cut; // bytes missing at the end
         size_t yielded;
     } cases[] = {
         {"two of two", 2, 2, 0, 2},
@@ -430,12 +478,9 @@ TEST(RoomMessagesInTest, TheLuxuryListTakesOneRecordMoreThanItsCountWhenItIsTher
         size_t present;
         std::optional<size_t> yielded;
     } cases[] = {
-        {"a count of 0 with one record", 0, 1, 1},
-        {"a count of 0 with none", 0, 0, 0},
-        {"the count's records only", 2, 2, 2},
-        {"one more than the count", 2, 3, 3},
-        {"two more than the count", 2, 4, 3},
-        {"a negative count empties the list", -1, 2, 0},
+        {"a count of 0 with one record", 0, 1, 1},    {"a count of 0 with none", 0, 0, 0},
+        {"the count's records only", 2, 2, 2},        {"one more than the count", 2, 3, 3},
+        {"two more than the count", 2, 4, 3},         {"a negative count empties the list", -1, 2, 0},
         {"fewer than the count", 3, 2, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -562,10 +607,10 @@ TEST(RoomMessagesInTest, LoudspeakerTextsAreSplitByTheRecordsLinkLengths)
     EXPECT_EQ(withRecord.LinkText(), "链接") << "the link lengths stay those of the texts";
 
     TRecord bytes(built.data(), built.size());
-    bytes.setU32(90, 11);   // link text and value longer than the whole text
+    bytes.setU32(90, 11); // link text and value longer than the whole text
     EXPECT_FALSE(ParseAs<TLoudspeakerNotice>(bytes.data(), bytes.size()));
     bytes.setU32(90, 4);
-    bytes.setU32(98, 19);   // one byte more text than received
+    bytes.setU32(98, 19); // one byte more text than received
     EXPECT_FALSE(ParseAs<TLoudspeakerNotice>(bytes.data(), bytes.size()));
 }
 

@@ -19,7 +19,7 @@ TEST_F(RoomFixture, LeavingWhileHoldingAMicLeavesTheMicFirst)
     const Case cases[] = {
         {0, -1, {TLeaveRoom::kCode}},
         {1, 0, {TLeaveMic::kCode, TLeaveRoom::kCode}},
-        {3, -1, {TLeaveMic::kCode, TLeaveRoom::kCode}},   // a private mic
+        {3, -1, {TLeaveMic::kCode, TLeaveRoom::kCode}}, // a private mic
     };
     for (const Case& c : cases) {
         TFakeRoomView view;
@@ -35,10 +35,10 @@ TEST_F(RoomFixture, LeavingWhileHoldingAMicLeavesTheMicFirst)
         room.EnterRoom(TLocalUserInfo(), Room(1));
         room.Mics().SetMyMic(c.state, c.panel);
         room.Leave();
-        room.Leave();   // once only
+        room.Leave(); // once only
         for (const auto& d : ep->sent)
             peer.Deliver(kClient, kClientPort, d.bytes);
-        codes.erase(codes.begin());   // the enter command
+        codes.erase(codes.begin()); // the enter command
         EXPECT_EQ(codes, c.codes) << int(c.state);
     }
 }

@@ -55,7 +55,7 @@ TEST(RoomRightsTest, CombiningTakesFlagsByOrSetsByUnionTheNumberByMaximumAndTheM
     level.SetNumber(-5);
     level.SetMicMenuMask(0b0011);
     level.SetFurtherFlag(2, true);
-    level.setU8(170, 0x10);   // a level set the client does not read
+    level.setU8(170, 0x10); // a level set the client does not read
 
     TRoomRights role;
     role.SetCanExchangeGifts(true);

@@ -58,7 +58,7 @@ TEST_F(RoomFixture, KeepAliveEveryThousandAndOneTicksAndTheSilenceTimeOut)
     Send(Ack(7));
     Tick();
     atServer.clear();
-    Tick(TRoomSession::kKeepAliveTicks - 1);   // 1000 ticks since entering
+    Tick(TRoomSession::kKeepAliveTicks - 1); // 1000 ticks since entering
     EXPECT_TRUE(atServer.empty());
     Tick();
     ASSERT_EQ(Codes(), std::vector<int32_t>{TKeepAlive::kCode});
@@ -72,7 +72,7 @@ TEST_F(RoomFixture, KeepAliveEveryThousandAndOneTicksAndTheSilenceTimeOut)
     EXPECT_TRUE(view.exits.empty());
     Tick(TRoomSession::kKeepAliveTicks + 1);
     ASSERT_EQ(view.exits, std::vector<std::string>{"因网络连接超时退出房间！"});
-    Tick(3 * (TRoomSession::kKeepAliveTicks + 1));   // the timer stopped: no second exit
+    Tick(3 * (TRoomSession::kKeepAliveTicks + 1)); // the timer stopped: no second exit
     EXPECT_EQ(view.exits.size(), 1u);
 }
 
@@ -86,7 +86,8 @@ TEST_F(RoomFixture, EnterAcknowledgementTakesTheTagAndWritesTheRoomLines)
     // A blank welcome text gives no line; the notice loses its tags and everything after its
     // first line break.
     ASSERT_EQ(view.lines.size(), 1u);
-    EXPECT_EQ(view.lines[0], "<img src=\"/app/Picture/Room/Node.gif\" /><font style=\"color:red;\">公告加粗</font><br />");
+    EXPECT_EQ(view.lines[0],
+              "<img src=\"/app/Picture/Room/Node.gif\" /><font style=\"color:red;\">公告加粗</font><br />");
 }
 
 TEST_F(RoomFixture, AnEnterAcknowledgementCountingMoreLuxuryRecordsThanArrivedIsStillTaken)
@@ -114,16 +115,31 @@ TEST(RoomSessionWelcome, HostileRoomRecordsReachTheScreenAsText)
     const std::string welcome = "<img src=\"/app/Picture/Room/Welcome.gif\" /><font style=\"";
     const std::string notice = "<img src=\"/app/Picture/Room/Node.gif\" /><font style=\"";
     const Case cases[] = {
-        {"a '>' before the first tag", "1 > 0 <a href=\"link[RoomID:9]\">去9房间</a>", "", "color:red",
+        {"a '>' before the first tag",
+         "1 > 0 <a href=\"link[RoomID:9]\">去9房间</a>",
+         "",
+         "color:red",
          {welcome + "color:red;\">1 &gt; 0 去9房间</font><br />"}},
-        {"a local picture", "", "<img src=\"/etc/secret.gif\">公告", "color:red",
+        {"a local picture",
+         "",
+         "<img src=\"/etc/secret.gif\">公告",
+         "color:red",
          {notice + "color:red;\">公告</font><br />"}},
         {"a '<' without a '>'", "a<b & c", "", "", {welcome + "\">a&lt;b &amp; c</font><br />"}},
-        {"a style breaking out of its attribute", "欢迎", "", "color:red\" onmouseover=\"alert(1)",
+        {"a style breaking out of its attribute",
+         "欢迎",
+         "",
+         "color:red\" onmouseover=\"alert(1)",
          {welcome + "\">欢迎</font><br />"}},
-        {"a style loading from outside", "欢迎", "", "color:red;background:url(http://x/a.png)",
+        {"a style loading from outside",
+         "欢迎",
+         "",
+         "color:red;background:url(http://x/a.png)",
          {welcome + "color:red;\">欢迎</font><br />"}},
-        {"a style of fonts and colours", "欢迎", "公告", "font:bold 10pt 宋体;color:#ff0000",
+        {"a style of fonts and colours",
+         "欢迎",
+         "公告",
+         "font:bold 10pt 宋体;color:#ff0000",
          {welcome + "font:bold 10pt 宋体;color:#ff0000;\">欢迎</font><br />",
           notice + "font:bold 10pt 宋体;color:#ff0000;\">公告</font><br />"}},
     };
@@ -144,7 +160,7 @@ TEST_F(RoomFixture, UnansweredRequestsExpireAfterTenSecondsAndAnswersRemoveThem)
 {
     session.OverTime().Register(roomcmd::kUserInformation, 5);
     session.OverTime().Register(roomcmd::kUserInformation, 6);
-    TRecord answer(TRoomHeader::kSize + 4);   // 19002 for user 6: the tag at offset 20
+    TRecord answer(TRoomHeader::kSize + 4); // 19002 for user 6: the tag at offset 20
     answer.setI32(0, kEnvelopeMagic);
     answer.setI32(4, roomcmd::kUserInformationAnswer);
     answer.setI32(20, 6);

@@ -27,7 +27,7 @@ namespace {
 using test::TestDir;
 
 constexpr int32_t kLocal = 100;
-constexpr double kServerNow = 46000.5;   // a date-time on the server's clock
+constexpr double kServerNow = 46000.5; // a date-time on the server's clock
 
 // A list that keeps the rows it is told about and reads them through the model's entries.
 class FakeView : public IUserView {
@@ -98,8 +98,8 @@ public:
     }
     void AddSystem(int kind, TChatScreen screen, const std::string& text) override
     {
-        lines.push_back("system " + std::to_string(kind) + (screen == TChatScreen::Private ? " private " : " public ")
-                        + text);
+        lines.push_back("system " + std::to_string(kind) + (screen == TChatScreen::Private ? " private " : " public ") +
+                        text);
     }
     void SelectTarget(int32_t number, const std::string& nick) override
     {
@@ -401,8 +401,10 @@ TEST_F(UserManageTest, RowsRunByRankThenNumber)
     EXPECT_EQ(Rows(uvUser), (Numbers{400, 401, 402, 101, 201, 220, 230, 301}));
 
     // A new role brings its rank along.
-    users->ChangeUser(301, [](TRoomUser& u) { u.SetRoleKind(6);
-        u.SetRoleRank(-5); });
+    users->ChangeUser(301, [](TRoomUser& u) {
+        u.SetRoleKind(6);
+        u.SetRoleRank(-5);
+    });
     EXPECT_EQ(Rows(uvUser), (Numbers{301, 400, 401, 402, 101, 201, 220, 230}));
 }
 
@@ -448,7 +450,7 @@ TEST_F(UserManageTest, AttachingListsThePresentUsersAndDetachingClearsTheRows)
     EXPECT_TRUE(users->DetachView(late));
     EXPECT_FALSE(users->DetachView(late));
     EXPECT_EQ(late.Numbers(), Numbers{});
-    users->RemoveUser(102);   // a detached view hears nothing more
+    users->RemoveUser(102); // a detached view hears nothing more
     EXPECT_EQ(late.counts, std::vector<int>{1});
 
     {
@@ -513,9 +515,9 @@ TEST_F(UserManageTest, TheMicOrderMovesRowsOnRequest)
         bool moved;
         Numbers after;
     } cases[] = {
-        {3, FirstUP, true, {3, 1, 2}},   {1, FirstUP, false, {1, 2, 3}}, {1, MoveUP, false, {1, 2, 3}},
-        {2, MoveUP, true, {2, 1, 3}},    {2, MoveDown, true, {1, 3, 2}}, {3, MoveDown, false, {1, 2, 3}},
-        {1, LastDown, true, {2, 3, 1}},  {9, FirstUP, false, {1, 2, 3}},
+        {3, FirstUP, true, {3, 1, 2}},  {1, FirstUP, false, {1, 2, 3}}, {1, MoveUP, false, {1, 2, 3}},
+        {2, MoveUP, true, {2, 1, 3}},   {2, MoveDown, true, {1, 3, 2}}, {3, MoveDown, false, {1, 2, 3}},
+        {1, LastDown, true, {2, 3, 1}}, {9, FirstUP, false, {1, 2, 3}},
     };
     Add({WithMic(User(1), micstate::kQueue), WithMic(User(2), micstate::kQueue), WithMic(User(3), micstate::kQueue),
          User(9)});
@@ -602,9 +604,9 @@ TEST_F(UserManageTest, StarTemplatesFillOnlyThePlacesTheyMayHold)
 
 struct SealCase {
     const char* name;
-    double localShiftSeconds;   // local clock minus server clock
-    double expiryAfterServer;   // seconds
-    uint64_t timerMs;           // 0: no timer
+    double localShiftSeconds; // local clock minus server clock
+    double expiryAfterServer; // seconds
+    uint64_t timerMs;         // 0: no timer
 };
 
 class UserManageSealTest : public UserManageTest, public ::testing::WithParamInterface<SealCase> {};
@@ -636,21 +638,20 @@ TEST_P(UserManageSealTest, TheSealTimerRunsOnTheLocalClock)
     EXPECT_FALSE(users->tmr_Seal.Enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UserManageClocks, UserManageSealTest,
-    ::testing::Values(SealCase{"local behind", -30, 90, 91000}, SealCase{"local ahead", 30, 90, 91000},
-                      SealCase{"same clock", 0, 90, 91000},
-                      SealCase{"the shift counts whole seconds", 30.6, 90, 90000},
-                      SealCase{"sixty days", 0, 60 * 86400.0, 60 * 86400000ull + 1000},
-                      SealCase{"expired", -30, -1, 0}, SealCase{"expiring now", 0, 0, 0},
-                      SealCase{"damaged expiry", 0, std::numeric_limits<double>::quiet_NaN(), 0},
-                      SealCase{"far beyond any clock", 0, 1e300, 0}),
-    [](const auto& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(UserManageClocks, UserManageSealTest,
+                         ::testing::Values(SealCase{"local behind", -30, 90, 91000},
+                                           SealCase{"local ahead", 30, 90, 91000}, SealCase{"same clock", 0, 90, 91000},
+                                           SealCase{"the shift counts whole seconds", 30.6, 90, 90000},
+                                           SealCase{"sixty days", 0, 60 * 86400.0, 60 * 86400000ull + 1000},
+                                           SealCase{"expired", -30, -1, 0}, SealCase{"expiring now", 0, 0, 0},
+                                           SealCase{"damaged expiry", 0, std::numeric_limits<double>::quiet_NaN(), 0},
+                                           SealCase{"far beyond any clock", 0, 1e300, 0}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 TEST_F(UserManageTest, OnlyTheLocalUsersSealIsTimedAndOnlyWhileHeIsPresent)
 {

@@ -42,12 +42,12 @@ TEST(LoginInfo, TenUsersRotate)
     const auto ten = Numbers(100, 10);
     WriteIds(dir, ten);
 
-    SaveLoginID(dir.appPath(), "105");   // one of them moves to the front, the rest keep their order
+    SaveLoginID(dir.appPath(), "105"); // one of them moves to the front, the rest keep their order
     EXPECT_EQ(ReadLoginIDs(dir.appPath()),
               (std::vector<std::string>{"105", "100", "101", "102", "103", "104", "106", "107", "108", "109"}));
 
     WriteIds(dir, ten);
-    SaveLoginID(dir.appPath(), "200");   // an eleventh drops the oldest
+    SaveLoginID(dir.appPath(), "200"); // an eleventh drops the oldest
     auto expected = Numbers(100, 9);
     expected.insert(expected.begin(), "200");
     EXPECT_EQ(ReadLoginIDs(dir.appPath()), expected);
@@ -78,7 +78,7 @@ TEST(LoginInfo, SaveThatCannotBeWrittenLeavesTheListAsItWas)
     WriteIds(dir, Numbers(100, 10));
     const std::string before = dir.read("LoginInfo.dat");
     {
-        test::FileSizeLimit full(before.size());   // the new list is longer than the old one
+        test::FileSizeLimit full(before.size()); // the new list is longer than the old one
         SaveLoginID(dir.appPath(), "1234567890");
     }
     EXPECT_EQ(dir.read("LoginInfo.dat"), before) << "not one entry of the old list may be lost";

@@ -72,7 +72,7 @@ TEST_F(LoginFixture, CreateFillsRecentNumbersAndTheFirstOnesPassword)
     EXPECT_EQ(view.password, "pw200");
     EXPECT_TRUE(view.remember);
 
-    rules.edtUserIDChange("300");   // a number whose stored password is empty empties the box
+    rules.edtUserIDChange("300"); // a number whose stored password is empty empties the box
     EXPECT_EQ(view.password, "");
     rules.edtUserIDChange("nope");
     EXPECT_EQ(view.password, "");
@@ -111,10 +111,8 @@ TEST_F(LoginFixture, LogInChecksItsInput)
         const char* password;
         const char* error;
     } cases[] = {
-        {"", "pw", kMsgEmptyLogin},
-        {"10001", "   ", kMsgEmptyLogin},
-        {"abc", "pw", kMsgNumberNotNumeric},
-        {"99999999999", "pw", kMsgNumberNotNumeric},
+        {"", "pw", kMsgEmptyLogin},          {"10001", "   ", kMsgEmptyLogin},
+        {"abc", "pw", kMsgNumberNotNumeric}, {"99999999999", "pw", kMsgNumberNotNumeric},
         {"-5", "pw", kMsgNumberNegative},
     };
     for (const auto& c : cases) {
@@ -215,7 +213,7 @@ TEST_F(LoginFixture, DeleteNeverLeavesThePerUserFolder)
     EXPECT_TRUE(std::filesystem::exists(dir.path()));
 
     view = FakeView{};
-    rules.LabDelUserClick();   // an empty box asks nothing
+    rules.LabDelUserClick(); // an empty box asks nothing
     EXPECT_TRUE(view.warnings.empty());
 }
 

@@ -28,8 +28,8 @@ struct Buffer {
         const auto count = static_cast<int32_t>(entries.size());
         std::memcpy(bytes, &count, sizeof count);
         for (size_t i = 0; i < entries.size(); ++i) {
-            const std::string text =
-                entries[i].starts_with("raw:") ? entries[i].substr(4) : EncipherParam(entries[i], kServerListKey);
+            const std::string text = entries[i].starts_with("raw:") ? entries[i].substr(4)
+                                                                    : EncipherParam(entries[i], kServerListKey);
             uint8_t* entry = bytes + 4 + i * 101;
             entry[0] = static_cast<uint8_t>(text.size());
             std::memcpy(entry + 1, text.data(), text.size());
@@ -87,7 +87,8 @@ TEST(ServerList, ASlowNameCostsNoMoreThanTheBudget)
     SlowName slow;
     const Buffer buffer({"slow.example", "127.0.0.8", "bad.example", "slow.example"});
     const auto start = std::chrono::steady_clock::now();
-    const TServerList list = ParseServerBuffer(buffer.bytes, slow.Resolver("slow.example"), std::chrono::milliseconds(300));
+    const TServerList list = ParseServerBuffer(buffer.bytes, slow.Resolver("slow.example"),
+                                               std::chrono::milliseconds(300));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(list.ServerAddresses, (std::vector<uint32_t>{inet_addr("127.0.0.8")}));
     EXPECT_GE(took, std::chrono::milliseconds(300));

@@ -29,8 +29,9 @@ TEST(SkinSettings, LayoutDefaultsAreTheRunningNumbers)
 TEST(SkinSettings, ReadsSkinsAndLayoutAndWritesTheIndexBack)
 {
     TestDir dir;
-    dir.write("Skin/Skin.ini", "[Set]\nSkinIndex=1\n[Skins]\n蓝色=Blue.qss\n暗夜=Dark.qss\n"
-                               "[Login]\nedit_pwd_left=120\nedit_pwd_top=150\nedit_pwd_width=180\nedit_pwd_height=26\n");
+    dir.write("Skin/Skin.ini",
+              "[Set]\nSkinIndex=1\n[Skins]\n蓝色=Blue.qss\n暗夜=Dark.qss\n"
+              "[Login]\nedit_pwd_left=120\nedit_pwd_top=150\nedit_pwd_width=180\nedit_pwd_height=26\n");
     TSkinSettings skins(dir.appPath());
     skins.LoadSkins();
     skins.LoadLoginLayout();

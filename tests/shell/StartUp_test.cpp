@@ -22,8 +22,8 @@ TEST(StartUp, OnlyExactlyTwoArgumentsLogInWithoutTheDialog)
 TEST(StartUp, NumberZeroOrNotANumberIsAGuestWithoutPassword)
 {
     for (const char* number : {"0", "abc", "  "}) {
-        const auto id = LoginFromArguments({EncipherParam(number, kUserIdParamKey),
-                                            EncipherParam("digest", kPasswordParamKey)});
+        const auto id = LoginFromArguments(
+            {EncipherParam(number, kUserIdParamKey), EncipherParam("digest", kPasswordParamKey)});
         ASSERT_TRUE(id) << number;
         EXPECT_EQ(id->UserID, 0) << number;
         EXPECT_EQ(id->PasswordDigest, "") << number;
@@ -39,7 +39,8 @@ TEST(StartUp, ArgumentsAreTrimmedAndTheDigestCut)
     EXPECT_EQ(id->PasswordDigest, std::string(32, 'd'));
 
     // The password argument is not trimmed before deciphering, so surrounding blanks spoil it.
-    EXPECT_THROW(LoginFromArguments({EncipherParam("42", kUserIdParamKey), " " + EncipherParam("d", kPasswordParamKey)}),
+    EXPECT_THROW(LoginFromArguments(
+                     {EncipherParam("42", kUserIdParamKey), " " + EncipherParam("d", kPasswordParamKey)}),
                  TDecipherError);
 }
 

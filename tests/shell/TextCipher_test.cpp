@@ -14,8 +14,8 @@ TEST(DecipherParam, RoundTripsWithEitherKeyAndKeepsBlockPadding)
     } cases[] = {
         {"", kUserIdParamKey},
         {"10001", kUserIdParamKey},
-        {"0123456789abcdef", kPasswordParamKey},           // exactly one block
-        {"0123456789abcdef0", kPasswordParamKey},          // one byte into a second block
+        {"0123456789abcdef", kPasswordParamKey},  // exactly one block
+        {"0123456789abcdef0", kPasswordParamKey}, // one byte into a second block
         {"127.0.0.1", kServerListKey},
         {"a key longer than sixteen bytes", "a key longer than sixteen bytes"},
     };
@@ -39,12 +39,12 @@ TEST(DecipherParam, MalformedTextRaisesTheBufferSizeError)
 {
     const std::string good = EncipherParam("10001", kUserIdParamKey);
     const std::string cases[] = {
-        "",                          // no length field
-        good.substr(0, 14),          // length field cut short
-        good.substr(0, good.size() - 2),   // one byte short of a block
-        good + "00",                 // one byte over
-        good.substr(0, good.size() - 1),   // odd number of digits
-        "ZZ" + good.substr(2),       // not hexadecimal
+        "",                              // no length field
+        good.substr(0, 14),              // length field cut short
+        good.substr(0, good.size() - 2), // one byte short of a block
+        good + "00",                     // one byte over
+        good.substr(0, good.size() - 1), // odd number of digits
+        "ZZ" + good.substr(2),           // not hexadecimal
     };
     for (const auto& text : cases) {
         try {
@@ -59,7 +59,8 @@ TEST(DecipherParam, MalformedTextRaisesTheBufferSizeError)
 
 TEST(StoredPassword, RoundTripsAndToleratesNoiseBetweenPairs)
 {
-    for (const std::string& password : {std::string(), std::string("secret"), std::string("p@ss word!"), Utf8ToGbk("密码123")}) {
+    for (const std::string& password :
+         {std::string(), std::string("secret"), std::string("p@ss word!"), Utf8ToGbk("密码123")}) {
         const std::string stored = EncodeStoredPassword(password);
         EXPECT_EQ(stored.size(), password.size() * 2);
         EXPECT_EQ(stored.find_first_not_of("0123456789ABCDEF"), std::string::npos);

@@ -15,10 +15,22 @@ TEST(TextHelpers, TrimAndIntegerRules)
         const char* text;
         std::optional<int32_t> value;
     } cases[] = {
-        {"0", 0}, {"10001", 10001}, {"-5", -5}, {"+7", 7}, {"2147483647", 2147483647},
-        {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt}, {"$1F", 31}, {"0x10", 16},
-        {"$FFFFFFFF", -1}, {"", std::nullopt}, {"-", std::nullopt}, {"12a", std::nullopt},
-        {" 12", std::nullopt}, {"abc", std::nullopt}, {"99999999999", std::nullopt},
+        {"0", 0},
+        {"10001", 10001},
+        {"-5", -5},
+        {"+7", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"$1F", 31},
+        {"0x10", 16},
+        {"$FFFFFFFF", -1},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"12a", std::nullopt},
+        {" 12", std::nullopt},
+        {"abc", std::nullopt},
+        {"99999999999", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseInt(c.text), c.value) << c.text;
@@ -33,7 +45,7 @@ TEST(TextHelpers, StripAngleBracketsAndTags)
     } cases[] = {
         {"plain", "plain", "plain"},
         {"<b>bold</b> text", "bbold/b text", "bold text"},
-        {"a > b < c", "a  b  c", "a > b < c"},      // a lone '>' and a '<' without a '>' are text
+        {"a > b < c", "a  b  c", "a > b < c"}, // a lone '>' and a '<' without a '>' are text
         {"1 > 0 <a href=\"x\">链接</a>", "1  0 a href=\"x\"链接/a", "1 > 0 链接"},
         {"<<b>>x", "bx", ">x"},
         {"x<unclosed", "xunclosed", "x<unclosed"},
@@ -55,9 +67,12 @@ TEST(TextHelpers, PlainFileNamesOnly)
         const char* text;
         const char* name;
     } cases[] = {
-        {"lv1", "lv1"}, {" 巡管 ", "巡管"}, {"role.bmp", "role.bmp"}, {"a-b_c", "a-b_c"},
-        {"../x", ""}, {"..\\x", ""}, {"..", ""}, {".", ""}, {"a..b", ""}, {"a/b", ""}, {"/etc/x", ""},
-        {"a\\b", ""}, {"\\\\host\\x", ""}, {"C:x", ""}, {"c:\\x", ""}, {"a\tb", ""}, {"a\x7f", ""}, {"", ""},
+        {"lv1", "lv1"},      {" 巡管 ", "巡管"}, {"role.bmp", "role.bmp"},
+        {"a-b_c", "a-b_c"},  {"../x", ""},       {"..\\x", ""},
+        {"..", ""},          {".", ""},          {"a..b", ""},
+        {"a/b", ""},         {"/etc/x", ""},     {"a\\b", ""},
+        {"\\\\host\\x", ""}, {"C:x", ""},        {"c:\\x", ""},
+        {"a\tb", ""},        {"a\x7f", ""},      {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PlainFileName(c.text), c.name) << c.text;
@@ -69,9 +84,19 @@ TEST(TextHelpers, MicStateTextUsesTheLowSevenBits)
         int32_t state;
         const char* text;
     } cases[] = {
-        {0, "不在麦"}, {1, "公麦"}, {2, "私麦(任何人可连接)"}, {3, "私麦(仅好友可连接)"},
-        {4, "私麦(需确认可连接)"}, {5, "私麦(收费私麦)"}, {6, "排麦(进入麦序)"}, {7, ""},
-        {128 + 1, "公麦"}, {128 + 6, "排麦(进入麦序)"}, {255, ""}, {-1, ""}, {127, ""},
+        {0, "不在麦"},
+        {1, "公麦"},
+        {2, "私麦(任何人可连接)"},
+        {3, "私麦(仅好友可连接)"},
+        {4, "私麦(需确认可连接)"},
+        {5, "私麦(收费私麦)"},
+        {6, "排麦(进入麦序)"},
+        {7, ""},
+        {128 + 1, "公麦"},
+        {128 + 6, "排麦(进入麦序)"},
+        {255, ""},
+        {-1, ""},
+        {127, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MicStateText(c.state), c.text) << c.state;
@@ -88,8 +113,13 @@ TEST(TextHelpers, ColoursSwapRedAndBlue)
         const char* web;
         uint32_t colour;
     } cases[] = {
-        {"#ff0000", 0x000000FF}, {"#563412", 0x00123456}, {"#1ff0000", 0x000000FF},   // low 24 bits only
-        {"ff0000", 0}, {"#xyz", 0}, {"", 0}, {"255", 0x00FF0000},   // without '#' it is decimal
+        {"#ff0000", 0x000000FF},
+        {"#563412", 0x00123456},
+        {"#1ff0000", 0x000000FF}, // low 24 bits only
+        {"ff0000", 0},
+        {"#xyz", 0},
+        {"", 0},
+        {"255", 0x00FF0000}, // without '#' it is decimal
     };
     for (const auto& c : cases)
         EXPECT_EQ(WebToColor(c.web), c.colour) << c.web;

@@ -1,2 +1,5 @@
 // A module that loads but lacks the KeyClient export.
-extern "C" int SomethingElse() { return 42; }
+extern "C" int SomethingElse()
+{
+    return 42;
+}

@@ -24,7 +24,10 @@ TvlkChatCFG Loaded()
     return cfg;
 }
 
-uint32_t Ip(const char* dotted) { return inet_addr(dotted); }
+uint32_t Ip(const char* dotted)
+{
+    return inet_addr(dotted);
+}
 
 void InstallModule(const TestDir& dir, const std::filesystem::path& module)
 {
@@ -80,14 +83,14 @@ TEST(vlkChatCFG, ServerListModule)
         EXPECT_EQ(cfg.ServerAddresses, (std::vector<uint32_t>{Ip("127.0.0.1")}));
     }
     {
-        TestDir dir;   // host name, dotted address and two damaged entries, which are left out
+        TestDir dir; // host name, dotted address and two damaged entries, which are left out
         InstallModule(dir, modules / "mixed/velka_C.key");
         const TvlkChatCFG cfg = Loaded();
         EXPECT_EQ(cfg.ServerCount, 2);
         EXPECT_EQ(cfg.ServerAddresses, (std::vector<uint32_t>{Ip("127.0.0.5"), Ip("127.0.0.1")}));
     }
     {
-        TestDir dir;   // seven entries: only six fit
+        TestDir dir; // seven entries: only six fit
         InstallModule(dir, modules / "seven/velka_C.key");
         const TvlkChatCFG cfg = Loaded();
         EXPECT_EQ(cfg.ServerCount, 6);
@@ -132,12 +135,12 @@ TEST(vlkChatCFG, UserSettingsAreWrittenOnlyWhenTheFolderExists)
     TestDir dir;
     TvlkChatCFG cfg = Loaded();
 
-    cfg.CurrentUserID = 0;   // a guest: memory only
+    cfg.CurrentUserID = 0; // a guest: memory only
     cfg.SetShortGiftCount(9);
     EXPECT_EQ(cfg.ShortGiftCount, 9);
     EXPECT_FALSE(dir.exists("0"));
 
-    cfg.CurrentUserID = 555;   // no folder yet: memory only, and no room layout
+    cfg.CurrentUserID = 555; // no folder yet: memory only, and no room layout
     cfg.SetShortGiftID(3);
     cfg.SetRoomLayout(true);
     EXPECT_EQ(cfg.ShortGiftID, 3);
@@ -178,7 +181,7 @@ TEST(vlkChatCFG, SavingALogInRemembersOnlyWhenAsked)
     EXPECT_EQ(cfg.StoredPassword, "");
 
     cfg.CurrentUserID = 0;
-    cfg.SaveLogin(0);   // a guest leaves no trace
+    cfg.SaveLogin(0); // a guest leaves no trace
     EXPECT_FALSE(dir.exists("0"));
     EXPECT_EQ(ReadLoginIDs(dir.appPath()), (std::vector<std::string>{"20002"}));
 }

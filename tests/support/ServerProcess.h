@@ -26,7 +26,7 @@ public:
 
 private:
     int pid_ = -1;
-    int console_ = -1;   // the write end of the server's standard input
+    int console_ = -1; // the write end of the server's standard input
     bool ready_ = false;
 };
 

@@ -73,7 +73,7 @@ TEST_F(ConsoleTest, CommandsRunLineByLineAndMistakesAreToldOnTheErrorStream)
         const char* name;
         std::string input;
         std::vector<std::string> announced;
-        const char* out;   // the start of what is printed
+        const char* out; // the start of what is printed
         const char* err;
     } cases[] = {
         {"announcement", "announce  今晚 八点  \r\n", {"今晚 八点"}, "", ""},
@@ -83,8 +83,11 @@ TEST_F(ConsoleTest, CommandsRunLineByLineAndMistakesAreToldOnTheErrorStream)
         {"text that is not UTF-8", "announce \xB9\xAB\xB8\xE6\n", {}, "", "vlkserver: announce: the text is not UTF-8"},
         {"unknown command", "shout hello\n", {}, "", "vlkserver: unknown command \"shout\"; help lists the commands\n"},
         {"several lines at once", "announce 一\nannounce 二\n", {"一", "二"}, "", ""},
-        {"a line too long, then a good one", "announce " + std::string(TConsole::kMaxLine, 'x') + "\nannounce 好\n",
-         {"好"}, "", "vlkserver: command line longer than 4096 bytes ignored\n"},
+        {"a line too long, then a good one",
+         "announce " + std::string(TConsole::kMaxLine, 'x') + "\nannounce 好\n",
+         {"好"},
+         "",
+         "vlkserver: command line longer than 4096 bytes ignored\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -84,9 +84,10 @@ TEST_F(HallPageTest, HiddenMemberIsToldSo)
 TEST_F(HallPageTest, AnythingButAMemberWithItsPasswordGetsTheGuestPage)
 {
     const std::string digest = kDigest;
-    for (const std::string& query : std::vector<std::string>{"", "?UserID=0&password=0&IsHide=0", "?UserID=10001&password=0123&IsHide=0",
-                                    "?UserID=10001", "?UserID=abc&password=x", "?UserID=99999&password=" + digest,
-                                    "?UserID=-10001&password=" + digest, "?UserID=%ZZ&&=&IsHide=1"}) {
+    for (const std::string& query :
+         std::vector<std::string>{"", "?UserID=0&password=0&IsHide=0", "?UserID=10001&password=0123&IsHide=0",
+                                  "?UserID=10001", "?UserID=abc&password=x", "?UserID=99999&password=" + digest,
+                                  "?UserID=-10001&password=" + digest, "?UserID=%ZZ&&=&IsHide=1"}) {
         SCOPED_TRACE(query);
         const std::string html = Get("/hall.html" + query);
         EXPECT_NE(html.find("欢迎您，游客"), std::string::npos);

@@ -76,8 +76,9 @@ TEST_F(HallServerTest, AcceptedLoginCarriesTheMemberAndTheHallData)
     login.SetPasswordDigest(kDigest123456);
     h.Send(client, kHallPort, login);
 
-    ASSERT_EQ(client.Codes(), (std::vector<int32_t>{THallLoginAnswer::kCode, THallWeekStars::kCode, THallMonthStars::kCode,
-                                                    THallKingQueen::kCode, THallKingQueenRights::kCode}));
+    ASSERT_EQ(client.Codes(),
+              (std::vector<int32_t>{THallLoginAnswer::kCode, THallWeekStars::kCode, THallMonthStars::kCode,
+                                    THallKingQueen::kCode, THallKingQueenRights::kCode}));
     const auto answer = client.Last<THallLoginAnswer>().value();
     EXPECT_EQ(answer.ErrorText(), "");
     EXPECT_EQ(answer.MediaValue(), h.online.FindMember(10001)->MediaValue);
@@ -297,10 +298,10 @@ TEST_F(HallServerTest, RegistrationHandsOutTheLowestFreeNumberAndTheAccountCanLo
     EXPECT_EQ(first.Result(), 0);
     EXPECT_EQ(first.NewUserID(), 10000);
     EXPECT_EQ(second.Result(), 0);
-    EXPECT_EQ(second.NewUserID(), 10003);   // 10001 and 10002 are taken
+    EXPECT_EQ(second.NewUserID(), 10003); // 10001 and 10002 are taken
 
-    for (const auto& [nickname, badDigest] : {std::pair<std::string, std::string>{"", digest}, {"  ", digest},
-                                              {"无密码", ""}, {"短密码", "0123"}}) {
+    for (const auto& [nickname, badDigest] :
+         {std::pair<std::string, std::string>{"", digest}, {"  ", digest}, {"无密码", ""}, {"短密码", "0123"}}) {
         const auto refused = registerAs(nickname, badDigest);
         EXPECT_EQ(refused.Result(), server::THallServer::kRegistrationRefused);
         EXPECT_EQ(refused.NewUserID(), 0);
@@ -444,11 +445,13 @@ TEST_F(HallServerTest, BadInputIsDroppedAndTheServersKeepWorking)
     wrongMagic[0] ^= 1;
     for (uint16_t port : {kHallPort, uint16_t{20011}}) {
         SCOPED_TRACE(port);
-        for (const auto& m : {plain(THallLogin::kCode, 20), plain(THallEnterRoom::kCode, 10), plain(THallRegister::kCode, 300),
-                              plain(THallKeepAlive::kCode, 25), plain(TRoomInfoRequest::kCode, 91), plain(THallProbe::kCode, 8),
-                              plain(12345, 64), plain(THallLoginAnswer::kCode, 900), wrongMagic, std::vector<uint8_t>{}})
+        for (const auto& m :
+             {plain(THallLogin::kCode, 20), plain(THallEnterRoom::kCode, 10), plain(THallRegister::kCode, 300),
+              plain(THallKeepAlive::kCode, 25), plain(TRoomInfoRequest::kCode, 91), plain(THallProbe::kCode, 8),
+              plain(12345, 64), plain(THallLoginAnswer::kCode, 900), wrongMagic, std::vector<uint8_t>{}})
             h.SendBytes(client, port, m);
-        for (const auto& datagram : {std::vector<uint8_t>{1, 2, 3}, std::vector<uint8_t>(818, 0xFF), std::vector<uint8_t>(13, 0)})
+        for (const auto& datagram :
+             {std::vector<uint8_t>{1, 2, 3}, std::vector<uint8_t>(818, 0xFF), std::vector<uint8_t>(13, 0)})
             h.SendRaw(client, port, datagram);
     }
     // A web-game result is only logged.

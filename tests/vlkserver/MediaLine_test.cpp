@@ -54,7 +54,8 @@ struct TPeer {
             uint8_t buffer[2048];
             sockaddr_in peer{};
             socklen_t length = sizeof peer;
-            const ssize_t n = recvfrom(fd, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&peer), &length);
+            const ssize_t n = recvfrom(fd, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&peer),
+                                       &length);
             if (n >= 0) {
                 from = ntohs(peer.sin_port);
                 return {buffer, buffer + n};
@@ -105,7 +106,7 @@ TEST(MediaLineTest, CarriesAStreamOverLoopbackFromTheRightPorts)
     EXPECT_EQ(relay->RelayAddress, inet_addr(kAddress));
     EXPECT_EQ(relay->RelayPort, relayPort);
     data.Send(relayPort, BuildSubscribe({10001, media::kAllChannels}));
-    loop.RunFor(20);   // subscribed before the packets come
+    loop.RunFor(20); // subscribed before the packets come
 
     broadcaster.Send(mediaPort, Packet(0));
     broadcaster.Send(mediaPort, Packet(2));

@@ -28,44 +28,58 @@ TRegister SenderOf(const server::TOnlineUser& user)
 TEST(MediaServerTest, RegistrationOfABroadcaster)
 {
     const TSenderCase cases[] = {
-        {"member on a mic", [](TMediaFixture& f) {
+        {"member on a mic",
+         [](TMediaFixture& f) {
              const auto user = f.LogIn(10001);
              f.media.SetMic(TMediaFixture::kRoom, 10001, true);
              return SenderOf(user);
-         }, true},
-        {"guest on a mic, by its number in the rooms", [](TMediaFixture& f) {
+         },
+         true},
+        {"guest on a mic, by its number in the rooms",
+         [](TMediaFixture& f) {
              const auto guest = f.LogIn(0);
              f.media.SetMic(TMediaFixture::kRoom, guest.RoomUserNumber(), true);
              return SenderOf(guest);
-         }, true},
+         },
+         true},
         {"member on no mic", [](TMediaFixture& f) { return SenderOf(f.LogIn(10001)); }, false},
-        {"member whose mic was taken", [](TMediaFixture& f) {
+        {"member whose mic was taken",
+         [](TMediaFixture& f) {
              const auto user = f.LogIn(10001);
              f.media.SetMic(TMediaFixture::kRoom, 10001, true);
              f.media.SetMic(TMediaFixture::kRoom, 10001, false);
              return SenderOf(user);
-         }, false},
-        {"session logged out", [](TMediaFixture& f) {
+         },
+         false},
+        {"session logged out",
+         [](TMediaFixture& f) {
              const auto user = f.LogIn(10001);
              f.media.SetMic(TMediaFixture::kRoom, 10001, true);
              f.online.Remove(user.HallKey);
              return SenderOf(user);
-         }, false},
-        {"MediaValue of no session", [](TMediaFixture& f) {
+         },
+         false},
+        {"MediaValue of no session",
+         [](TMediaFixture& f) {
              f.media.SetMic(TMediaFixture::kRoom, 10001, true);
              return TRegister{mediacmd::kRegisterSender, RegisterText(123456789), 77};
-         }, false},
-        {"text that is no register text", [](TMediaFixture& f) {
+         },
+         false},
+        {"text that is no register text",
+         [](TMediaFixture& f) {
              f.LogIn(10001);
              f.media.SetMic(TMediaFixture::kRoom, 10001, true);
              return TRegister{mediacmd::kRegisterSender, "hello, media server!", 77};
-         }, false},
-        {"another member's mic", [](TMediaFixture& f) {
+         },
+         false},
+        {"another member's mic",
+         [](TMediaFixture& f) {
              const auto user = f.LogIn(10002);
              f.LogIn(10001);
              f.media.SetMic(TMediaFixture::kRoom, 10001, true);
              return SenderOf(user);
-         }, false},
+         },
+         false},
     };
     for (const auto& c : cases) {
         TMediaFixture f;
@@ -126,7 +140,7 @@ TEST(MediaServerTest, MicsAreSetOnlyForRoomsOfTheLine)
 {
     TMediaFixture f;
     EXPECT_TRUE(f.media.SetMic(501, 10001, true));
-    EXPECT_FALSE(f.media.SetMic(503, 10002, true));   // line 3
+    EXPECT_FALSE(f.media.SetMic(503, 10002, true)); // line 3
     EXPECT_FALSE(f.media.SetMic(999, 10002, true));
     EXPECT_TRUE(f.media.HoldsMic(10001));
     EXPECT_FALSE(f.media.HoldsMic(10002));

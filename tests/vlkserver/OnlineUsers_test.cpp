@@ -39,7 +39,8 @@ TEST(AccountBookServerTest, RegistrationStopsAtItsBound)
     for (size_t i = 0; i < TAccountBook::kMaxRegistrations; ++i)
         ASSERT_TRUE(book.Register("n", std::string(32, 'c')));
     EXPECT_FALSE(book.Register("n", std::string(32, 'c')));
-    EXPECT_TRUE(book.Find(static_cast<int32_t>(TAccountBook::kFirstRegisteredNumber + TAccountBook::kMaxRegistrations - 1)));
+    EXPECT_TRUE(
+        book.Find(static_cast<int32_t>(TAccountBook::kFirstRegisteredNumber + TAccountBook::kMaxRegistrations - 1)));
 }
 
 TOnlineUser Online(int32_t userId, uint32_t lastSeen = 0)
@@ -54,9 +55,9 @@ TEST(OnlineUsersServerTest, AFullTableDropsTheOldestGuestAndAMemberOnlyForAMembe
 {
     struct Case {
         const char* name;
-        std::vector<int32_t> online;   // in log-in order; 0 is a guest
+        std::vector<int32_t> online; // in log-in order; 0 is a guest
         int32_t newcomer;
-        int dropped;                   // index into online; -1: nothing
+        int dropped; // index into online; -1: nothing
         bool added;
     } const cases[] = {
         {"member pushes out the guest, not the older member", {10001, 0, 10002}, 10003, 1, true},
@@ -102,7 +103,7 @@ TEST(OnlineUsersServerTest, GuestsGetRoomNumbersOfTheirOwnThatAreNotHandedOutAga
 {
     TOnlineUsers table(3);
     TOnlineUser first = Online(0), member = Online(10001), second = Online(0), third = Online(0);
-    member.GuestNumber = 77;   // what a copied record may carry is not kept
+    member.GuestNumber = 77; // what a copied record may carry is not kept
     table.Add(first);
     table.Add(member);
     table.Add(second);
@@ -143,7 +144,7 @@ TEST(OnlineUsersServerTest, SessionsIdleForMoreThanTheLimitGoGuestsAlike)
 TEST(OnlineUsersServerTest, IdleTimeIsMeasuredAcrossTheTickWrap)
 {
     TOnlineUsers table;
-    TOnlineUser member = Online(10001, 0xFFFFF000u);   // 4096 ms before the tick wraps to 0
+    TOnlineUser member = Online(10001, 0xFFFFF000u); // 4096 ms before the tick wraps to 0
     table.Add(member);
     EXPECT_TRUE(table.RemoveIdle(100000, 200000).empty());
     EXPECT_EQ(table.RemoveIdle(196000, 200000).size(), 1u);

@@ -21,7 +21,10 @@ protected:
     int32_t broadcaster = f.Broadcaster(10001, sender, kSendPort);
     server::TOnlineUser watcher = f.LogIn(10002);
 
-    void Up(uint32_t sequence, uint8_t channel) { f.Uplink(TMediaFixture::Packet(sequence, channel), sender, kSendPort); }
+    void Up(uint32_t sequence, uint8_t channel)
+    {
+        f.Uplink(TMediaFixture::Packet(sequence, channel), sender, kSendPort);
+    }
 
     // (host, port) of each datagram the relay sent, in order.
     std::vector<std::pair<uint32_t, uint16_t>> Destinations() const
@@ -54,10 +57,10 @@ TEST_F(RelayTest, ForwardsFirstCopiesToTheSubscribersOfTheChannel)
 
     Up(0, 1);
     Up(0, 2);
-    Up(0, 1);   // a copy
+    Up(0, 1); // a copy
     Up(3, 24);
-    Up(1, 25);  // outside the 24-bit mask for all channels
-    f.Uplink(TMediaFixture::Packet(1, 1), TMediaFixture::Host(9), kSendPort);   // not the broadcaster's socket
+    Up(1, 25); // outside the 24-bit mask for all channels
+    f.Uplink(TMediaFixture::Packet(1, 1), TMediaFixture::Host(9), kSendPort); // not the broadcaster's socket
     f.Uplink(TMediaFixture::Packet(1, 1), sender, kSendPort + 1);
 
     const std::vector<std::pair<uint32_t, uint16_t>> expected{{a, 8000}, {c, 8000}, {b, 8000}, {c, 8000}, {c, 8000}};
@@ -109,15 +112,15 @@ TEST_F(RelayTest, AnswersResendRequestsFromItsOwnStore)
         EXPECT_EQ(answer.address, a);
         EXPECT_EQ(answer.bytes, TMediaFixture::Packet(2, 1, 2));
     }
-    EXPECT_TRUE(RequestsUp().empty());   // answered here, not passed up
+    EXPECT_TRUE(RequestsUp().empty()); // answered here, not passed up
 
     f.fromRelay.clear();
-    f.ToRelay(request, other, 8000);   // no subscriber
-    f.ToRelay(request, a, 8001);       // another port of the subscriber's host
+    f.ToRelay(request, other, 8000); // no subscriber
+    f.ToRelay(request, a, 8001);     // another port of the subscriber's host
     WriteResendRequest(request.data(), 2, 2);
-    f.ToRelay(request, a, 8000);       // a channel it does not watch
+    f.ToRelay(request, a, 8000); // a channel it does not watch
     WriteResendRequest(request.data(), 7, 1);
-    f.ToRelay(request, a, 8000);       // a number that never came
+    f.ToRelay(request, a, 8000); // a number that never came
     EXPECT_TRUE(f.fromRelay.empty());
 
     // Overwritten in the store by a number 200 later.
@@ -140,7 +143,7 @@ TEST_F(RelayTest, AsksTheBroadcasterForTheUplinksGapsAndPassesTheRepairOn)
     EXPECT_EQ(RequestsUp(), (std::vector<std::pair<uint32_t, uint8_t>>{{2, 2}, {3, 2}}));
 
     f.fromRelay.clear();
-    Up(3, 2);   // the repair
+    Up(3, 2); // the repair
     ASSERT_EQ(f.fromRelay.size(), 1u);
     EXPECT_EQ(f.fromRelay[0].bytes, TMediaFixture::Packet(3, 2));
 
@@ -159,14 +162,14 @@ TEST_F(RelayTest, SubscriptionNeedsARecentGrantForThatHostAndBroadcaster)
 {
     const uint32_t a = TMediaFixture::Host(6), b = TMediaFixture::Host(7);
     const auto subscribe = BuildSubscribe({static_cast<uint32_t>(broadcaster), media::kAllChannels});
-    f.ToRelay(subscribe, a, 8000);   // no 1501 at all
+    f.ToRelay(subscribe, a, 8000); // no 1501 at all
     f.RegisterWatcher(watcher, broadcaster, b, 7000);
-    f.ToRelay(subscribe, a, 8000);   // 1501 from another host
-    f.RegisterWatcher(watcher, 10002, a, 7000);   // refused: 10002 holds no mic
+    f.ToRelay(subscribe, a, 8000);              // 1501 from another host
+    f.RegisterWatcher(watcher, 10002, a, 7000); // refused: 10002 holds no mic
     f.ToRelay(BuildSubscribe({10002, media::kAllChannels}), a, 8000);
     f.RegisterWatcher(watcher, broadcaster, a, 7000);
     f.clock.Advance(TRelay::kGrantLife + 1);
-    f.ToRelay(subscribe, a, 8000);   // the grant is too old
+    f.ToRelay(subscribe, a, 8000); // the grant is too old
     Up(0, 1);
     EXPECT_TRUE(f.fromRelay.empty());
     EXPECT_EQ(f.relay.SubscriberCount(), 0u);
@@ -189,7 +192,7 @@ TEST_F(RelayTest, SubscriptionLapsesAfter90sWithoutRenewalAnd1002EndsOne)
         f.clock.Advance(30000);
         f.ToRelay(subscribe, renewing, 8000);
     }
-    Up(0, 1);   // 90 s on: both still there
+    Up(0, 1); // 90 s on: both still there
     EXPECT_EQ(Destinations(), (std::vector<std::pair<uint32_t, uint16_t>>{{renewing, 8000}, {silent, 8000}}));
 
     f.fromRelay.clear();

@@ -127,7 +127,7 @@ TEST_F(RoomChatTest, LinesToAnAbsentReceiverOrTooLongOrCutShortReachNobody)
     Clear({&a, &b});
 
     auto withLength = [](std::vector<uint8_t> bytes, uint32_t length) {
-        std::memcpy(bytes.data() + 71, &length, 4);   // the text length
+        std::memcpy(bytes.data() + 71, &length, 4); // the text length
         return bytes;
     };
     std::vector<uint8_t> tooLong = Bytes(Line(a.id, 0, false, std::string(TChat::kMaxText, 'y')));
@@ -183,7 +183,8 @@ TEST_F(RoomChatTest, AMutedMemberIsFlaggedInThatRoomAloneAndItsLinesReachNobody)
     ASSERT_TRUE(Enter(o, 501));
     ASSERT_TRUE(Enter(muted, 501));
     const auto local = TLocalUserInfo::Parse(muted.hall->Last<TRoomInfoAnswer>()->LocalUserBytes().data(),
-                                             TLocalUserInfo::kSize).value();
+                                             TLocalUserInfo::kSize)
+                           .value();
     EXPECT_TRUE(local.Muted());
     EXPECT_TRUE(o.window->Last<TUserEntered>()->User().Muted());
     for (const auto& u : muted.window->Last<TUserListPage>()->Users())
@@ -199,8 +200,9 @@ TEST_F(RoomChatTest, AMutedMemberIsFlaggedInThatRoomAloneAndItsLinesReachNobody)
     Member there = muted;
     there.window = &h.Client(10, 6001);
     ASSERT_TRUE(Enter(there, 504));
-    EXPECT_FALSE(TLocalUserInfo::Parse(there.hall->Last<TRoomInfoAnswer>()->LocalUserBytes().data(),
-                                       TLocalUserInfo::kSize)->Muted());
+    EXPECT_FALSE(
+        TLocalUserInfo::Parse(there.hall->Last<TRoomInfoAnswer>()->LocalUserBytes().data(), TLocalUserInfo::kSize)
+            ->Muted());
     Member listener = o;
     listener.window = &h.Client(9, 6001);
     ASSERT_TRUE(Enter(listener, 504));
@@ -221,8 +223,8 @@ TEST_F(RoomChatTest, ChatPermissionsRefuseByLevelAndKindWhomeverHasNoRoomRole)
         const char* name;
         Member& sender;
         bool whisper;
-        Member& listener;   // the line's receiver, or one who hears a public line
-        int32_t refusal;    // 0: relayed
+        Member& listener; // the line's receiver, or one who hears a public line
+        int32_t refusal;  // 0: relayed
     } cases[] = {
         {"member in public, 502", member2, false, owner, 1},
         {"member whispering, 502", member2, true, owner, 0},
@@ -424,7 +426,7 @@ TEST_F(RoomChatTest, AScriptPlaysItsLinesInOrderAfterTheirDelaysAndStartsOverWit
     EXPECT_TRUE(std::regex_match(first.SendTime(), std::regex(R"(\d{1,2}:\d\d:\d\d)"))) << first.SendTime();
 
     Clear({&speaker, &listener, &starter});
-    h.Idle(500);   // the absent 10003's line
+    h.Idle(500); // the absent 10003's line
     h.Idle(500);
     EXPECT_EQ(heard(starter), Codes{TPrivateChat::kCode});
     EXPECT_EQ(starter.window->Last<TPrivateChat>()->Text(), "悄悄话");
@@ -436,8 +438,8 @@ TEST_F(RoomChatTest, AScriptPlaysItsLinesInOrderAfterTheirDelaysAndStartsOverWit
         SCOPED_TRACE(m->id.user);
         EXPECT_EQ(heard(*m), (Codes{TFunWordNotice::kCode, TDiceResult::kCode, TAnnouncement::kCode}));
     }
-    EXPECT_EQ(heard(starter), (Codes{TPrivateChat::kCode, TFunWordNotice::kCode, TDiceResult::kCode,
-                                     TAnnouncement::kCode}));
+    EXPECT_EQ(heard(starter),
+              (Codes{TPrivateChat::kCode, TFunWordNotice::kCode, TDiceResult::kCode, TAnnouncement::kCode}));
     EXPECT_EQ(speaker.window->Last<TFunWordNotice>()->Receiver(), 10004u);
     EXPECT_EQ(speaker.window->Last<TFunWordNotice>()->FunWordNumber(), 4005);
     EXPECT_EQ(speaker.window->Last<TDiceResult>()->UserNumber(), 10002u);

@@ -33,8 +33,10 @@ constexpr char kAddress[] = "127.0.0.41";
 std::string Config(uint16_t httpPort)
 {
     return std::string(R"({"listen": ")") + kAddress + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
-      "accounts": [{"number": 10001, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "小明"},
-                   {"number": 10002, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "小红", "hidden": true}],
+      "accounts": [{"number": 10001, "passwordMd5": ")" +
+           Md5Hex("123456") + R"(", "nickname": "小明"},
+                   {"number": 10002, "passwordMd5": ")" +
+           Md5Hex("123456") + R"(", "nickname": "小红", "hidden": true}],
       "rooms": [{"number": 501, "name": "音乐大厅", "line": 1, "owner": 10001,
                  "script": {"startWhen": 10002, "lines": [{"afterMs": 100, "from": 10001, "text": "欢迎"}]}}]})";
 }

@@ -97,10 +97,10 @@ TEST_F(RoomServerTest, EnteringGetsTheTagThenTheListAndTheOthersAreTold)
 
 struct RecordCase {
     const char* name;
-    int32_t number;   // 0: a guest
+    int32_t number; // 0: a guest
     int32_t room;
     uint8_t role;
-    const char* shownTitle;   // what the lists and the entered line show: the role's or the level's
+    const char* shownTitle; // what the lists and the entered line show: the role's or the level's
     bool hidden;
     bool seesHidden;
 };
@@ -121,10 +121,12 @@ TEST_F(RoomServerTest, RecordsCarryLevelRoomRoleAndHiddenFlag)
         SCOPED_TRACE(c.name);
         Member m = LogIn(host++, c.number);
         ASSERT_TRUE(Enter(m, c.room));
-        const auto local =
-            TLocalUserInfo::Parse(m.hall->Last<TRoomInfoAnswer>()->LocalUserBytes().data(), TLocalUserInfo::kSize).value();
+        const auto local = TLocalUserInfo::Parse(m.hall->Last<TRoomInfoAnswer>()->LocalUserBytes().data(),
+                                                 TLocalUserInfo::kSize)
+                               .value();
         const auto listed = ListedUsers(*m.window);
-        const auto self = std::find_if(listed.begin(), listed.end(), [&](const TRoomUser& u) { return u.UserNumber() == m.id.user; });
+        const auto self = std::find_if(listed.begin(), listed.end(),
+                                       [&](const TRoomUser& u) { return u.UserNumber() == m.id.user; });
         ASSERT_NE(self, listed.end());
 
         if (c.number == 0) {
@@ -170,8 +172,8 @@ TEST_F(RoomServerTest, HiddenMembersAreAnnouncedWithTheirFlagAndGuestsByTheirOwn
     EXPECT_NE(guest1.id.user, 0);
     EXPECT_NE(guest2.id.user, 0);
     EXPECT_NE(guest1.id.user, guest2.id.user);
-    EXPECT_EQ(Named<TUserEntered>(*owner.window),
-              (std::vector<uint32_t>{10003, static_cast<uint32_t>(guest1.id.user), static_cast<uint32_t>(guest2.id.user)}));
+    EXPECT_EQ(Named<TUserEntered>(*owner.window), (std::vector<uint32_t>{10003, static_cast<uint32_t>(guest1.id.user),
+                                                                         static_cast<uint32_t>(guest2.id.user)}));
 
     Exchange(*guest1.window, 501, TLeaveRoom(guest1.id));
     EXPECT_EQ(Named<TUserLeft>(*guest2.window), std::vector<uint32_t>{static_cast<uint32_t>(guest1.id.user)});
@@ -286,24 +288,29 @@ TEST_F(RoomServerTest, EnteringNeedsFreshRoomInformationForThatRoomAndNumber)
         std::function<std::vector<std::vector<uint8_t>>()> attempt;
     } const cases[] = {
         {"password room without room information", [&] { return enter(10004, 502); }},
-        {"password room after a wrong password", [&] {
+        {"password room after a wrong password",
+         [&] {
              EXPECT_EQ(roomInfo(502, "1234"), "房间密码错误");
              return enter(10004, 502);
          }},
-        {"room information of another room", [&] {
+        {"room information of another room",
+         [&] {
              EXPECT_EQ(roomInfo(503), "");
              return enter(10004, 501);
          }},
-        {"another number than the one granted", [&] {
+        {"another number than the one granted",
+         [&] {
              EXPECT_EQ(roomInfo(501), "");
              return enter(10002, 501);
          }},
-        {"room information too old", [&] {
+        {"room information too old",
+         [&] {
              EXPECT_EQ(roomInfo(501), "");
              h.Idle(TRoomServer::kAdmissionLife + TRoomServer::kSweepInterval);
              return enter(10004, 501);
          }},
-        {"hall session closed since", [&] {
+        {"hall session closed since",
+         [&] {
              EXPECT_EQ(roomInfo(501), "");
              THallLogout logout;
              logout.SetUserID(10004);
@@ -331,7 +338,7 @@ TEST_F(RoomServerTest, EnteringAgainFromElsewhereEndsTheEarlierPresence)
     ASSERT_TRUE(Enter(watcher, 501));
     ASSERT_TRUE(Enter(a, 501));
     Member again = a;
-    again.window = &h.Client(9, 6001);   // a second room window of the same hall
+    again.window = &h.Client(9, 6001); // a second room window of the same hall
     ASSERT_TRUE(Enter(again, 501));
 
     const auto told = a.window->All<TKickResult>();
@@ -405,7 +412,7 @@ TEST_F(RoomServerTest, BadInputIsDroppedAndTheServerKeepsWorking)
         cut(TKeepAlive(a.id), TKeepAlive::kLength - 1),
         cut(TLeaveRoom(a.id), TLeaveRoom::kLength - 1),
         cut(TRoomInfoRequest(), TRoomInfoRequest::kLength - 1),
-        cut(TEnterRoom({10002, 502, b.user.HallKey(), {}}), TEnterRoom::kLength),   // a room of another line
+        cut(TEnterRoom({10002, 502, b.user.HallKey(), {}}), TEnterRoom::kLength), // a room of another line
         cut(ackToServer, ackToServer.size()),
         cut(leftToServer, leftToServer.size()),
         std::vector<uint8_t>(8, 0),

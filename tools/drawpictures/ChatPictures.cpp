@@ -32,7 +32,10 @@ QImage Render(Glyph draw, int size)
     return img;
 }
 
-QPen Stroke(const QColor& c, qreal w = 1.6) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen Stroke(const QColor& c, qreal w = 1.6)
+{
+    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 QLinearGradient Down(qreal top, qreal bottom, const QColor& a, const QColor& b)
 {
@@ -376,11 +379,20 @@ bool DrawChatPictures(const QString& out)
         Glyph draw;
         int size;
     } glyphs[] = {
-        {"Font.png", Font, 20},         {"Emotion.png", Emotion, 20}, {"Funword.png", Funword, 20},
-        {"Flower.png", Flower, 20},     {"RoomNotify.png", RoomNotify, 20}, {"Exchange.png", Exchange, 20},
-        {"Clear.png", Clear, 20},       {"Set.png", Set, 20},         {"Readme.png", Readme, 20},
-        {"Game.png", Game, 20},         {"Recharge.png", Recharge, 20}, {"Clear_1.png", FloatClear, 16},
-        {"Scroll.png", FloatScroll, 16}, {"Lock.png", FloatLock, 16},
+        {"Font.png", Font, 20},
+        {"Emotion.png", Emotion, 20},
+        {"Funword.png", Funword, 20},
+        {"Flower.png", Flower, 20},
+        {"RoomNotify.png", RoomNotify, 20},
+        {"Exchange.png", Exchange, 20},
+        {"Clear.png", Clear, 20},
+        {"Set.png", Set, 20},
+        {"Readme.png", Readme, 20},
+        {"Game.png", Game, 20},
+        {"Recharge.png", Recharge, 20},
+        {"Clear_1.png", FloatClear, 16},
+        {"Scroll.png", FloatScroll, 16},
+        {"Lock.png", FloatLock, 16},
     };
     bool ok = true;
     for (const auto& g : glyphs)

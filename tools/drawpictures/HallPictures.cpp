@@ -31,7 +31,8 @@ void DrawNoteGlyph(QPainter& p, QPointF head, qreal size, const QColor& color)
     const QPointF top(head.x() + size * 0.55, head.y() - size * 2.3);
     p.drawLine(QPointF(head.x() + size * 0.55, head.y() - size * 0.1), top);
     QPainterPath flag(top);
-    flag.cubicTo(top + QPointF(size * 0.2, size * 0.7), top + QPointF(size * 1.1, size * 0.7), top + QPointF(size * 0.8, size * 1.6));
+    flag.cubicTo(top + QPointF(size * 0.2, size * 0.7), top + QPointF(size * 1.1, size * 0.7),
+                 top + QPointF(size * 0.8, size * 1.6));
     p.setBrush(Qt::NoBrush);
     p.drawPath(flag);
 }
@@ -217,7 +218,8 @@ void GlyphLayout(QPainter& p, const QRectF& r, const QColor& c)
     p.setBrush(Qt::NoBrush);
     const QRectF box = r.adjusted(0.5, 1, -0.5, -1);
     p.drawRoundedRect(box, 1.5, 1.5);
-    p.drawLine(QPointF(box.left() + box.width() * 0.42, box.top()), QPointF(box.left() + box.width() * 0.42, box.bottom()));
+    p.drawLine(QPointF(box.left() + box.width() * 0.42, box.top()),
+               QPointF(box.left() + box.width() * 0.42, box.bottom()));
     p.drawLine(QPointF(box.left() + box.width() * 0.42, box.center().y()), QPointF(box.right(), box.center().y()));
 }
 
@@ -236,12 +238,14 @@ bool DrawHallPictures(const QString& out)
         const char* text;
         bool danger;
     } buttons[] = {
-        {"btnClose", GlyphClose, "关闭", true},     {"btnMax", GlyphMax, "最大化", false},
-        {"btnMin", GlyphMin, "最小化", false},      {"btnCollect", GlyphStar, "收藏", false},
-        {"btnSkin", GlyphSkin, "换肤", false},      {"btnLayout", GlyphLayout, "布局", false},
+        {"btnClose", GlyphClose, "关闭", true}, {"btnMax", GlyphMax, "最大化", false},
+        {"btnMin", GlyphMin, "最小化", false},  {"btnCollect", GlyphStar, "收藏", false},
+        {"btnSkin", GlyphSkin, "换肤", false},  {"btnLayout", GlyphLayout, "布局", false},
     };
-    const struct { const char* suffix; Press state; } states[] = {
-        {"normal", Press::Normal}, {"hover", Press::Hover}, {"pressed", Press::Pressed}};
+    const struct {
+        const char* suffix;
+        Press state;
+    } states[] = {{"normal", Press::Normal}, {"hover", Press::Hover}, {"pressed", Press::Pressed}};
     for (const auto& b : buttons)
         for (const auto& s : states)
             ok &= Save(DrawCaptionButton(b.glyph, b.text, s.state, b.danger), out,

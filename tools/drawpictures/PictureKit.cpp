@@ -118,20 +118,20 @@ bool SaveGif(const QImage& source, const QString& outDir, const QString& relativ
     QByteArray out("GIF89a");
     PutWord(out, img.width());
     PutWord(out, img.height());
-    out.append("\xF7\x00\x00", 3);   // 256-colour global table
+    out.append("\xF7\x00\x00", 3); // 256-colour global table
     for (QRgb c : palette) {
         out.push_back(static_cast<char>(qRed(c)));
         out.push_back(static_cast<char>(qGreen(c)));
         out.push_back(static_cast<char>(qBlue(c)));
     }
-    out.append("\x21\xF9\x04\x01\x00\x00\x00\x00", 8);   // index 0 is transparent
+    out.append("\x21\xF9\x04\x01\x00\x00\x00\x00", 8); // index 0 is transparent
     out.push_back('\x2C');
     PutWord(out, 0);
     PutWord(out, 0);
     PutWord(out, img.width());
     PutWord(out, img.height());
     out.push_back('\x00');
-    out.push_back('\x08');   // 8-bit codes
+    out.push_back('\x08'); // 8-bit codes
     TGifCodes codes;
     constexpr int kClear = 256, kEnd = 257, kRun = 254;
     for (size_t i = 0; i < indexes.size(); ++i) {

@@ -43,14 +43,14 @@ void DrawMic(QPainter& p, QPointF c, const QColor& body)
 QImage DrawMicStrip()
 {
     const QColor kinds[] = {
-        QColor(0xc8, 0xcd, 0xd6),   // 0: no mic
-        QColor(0xc8, 0xcd, 0xd6),   // 1: unused
-        QColor(0xe0, 0x4a, 0x2b),   // 2: public mic
-        QColor(0x2b, 0x9a, 0x4a),   // 3: private, anyone
-        QColor(0x2b, 0x7d, 0xe9),   // 4: private, friends
-        QColor(0xe9, 0xa8, 0x2b),   // 5: private, on request
-        QColor(0x9b, 0x59, 0xb6),   // 6: paid private
-        QColor(0x7f, 0x8c, 0x8d),   // 7: mic queue
+        QColor(0xc8, 0xcd, 0xd6), // 0: no mic
+        QColor(0xc8, 0xcd, 0xd6), // 1: unused
+        QColor(0xe0, 0x4a, 0x2b), // 2: public mic
+        QColor(0x2b, 0x9a, 0x4a), // 3: private, anyone
+        QColor(0x2b, 0x7d, 0xe9), // 4: private, friends
+        QColor(0xe9, 0xa8, 0x2b), // 5: private, on request
+        QColor(0x9b, 0x59, 0xb6), // 6: paid private
+        QColor(0x7f, 0x8c, 0x8d), // 7: mic queue
     };
     QImage strip(16 * int(std::size(kinds)), 16, QImage::Format_RGB32);
     strip.fill(kMaskKey);
@@ -59,7 +59,7 @@ QImage DrawMicStrip()
         if (i == 1)
             continue;
         DrawMic(p, QPointF(i * 16 + 8, 8), kinds[i]);
-        if (i == 7) {   // a small queue mark
+        if (i == 7) { // a small queue mark
             p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
             p.drawLine(QPointF(i * 16 + 12, 3), QPointF(i * 16 + 15, 3));
             p.drawLine(QPointF(i * 16 + 12, 6), QPointF(i * 16 + 15, 6));
@@ -136,7 +136,7 @@ QImage DrawMark(bool muted)
         p.drawLine(QPointF(3, 3), QPointF(7, 7));
         p.drawLine(QPointF(7, 3), QPointF(3, 7));
     } else {
-        p.drawEllipse(QRectF(3, 3.8, 4, 2.4));   // a closed eye
+        p.drawEllipse(QRectF(3, 3.8, 4, 2.4)); // a closed eye
     }
     return img;
 }
@@ -165,8 +165,10 @@ QImage DrawBadge(const QColor& a, const QColor& b, bool star, const QColor& grou
 bool DrawUserPictures(const QString& out)
 {
     bool ok = SaveAs(DrawMicStrip(), out, "Picture/User/MicType.bmp", "BMP");
-    ok &= SaveAs(DrawCrownHead(QColor(0x3a, 0x56, 0x87), QColor(0x24, 0x3a, 0x60)), out, "Picture/User/H_King.bmp", "BMP");
-    ok &= SaveAs(DrawCrownHead(QColor(0xd0, 0x5a, 0x8c), QColor(0x9c, 0x2f, 0x5e)), out, "Picture/User/H_Queen.bmp", "BMP");
+    ok &= SaveAs(DrawCrownHead(QColor(0x3a, 0x56, 0x87), QColor(0x24, 0x3a, 0x60)), out, "Picture/User/H_King.bmp",
+                 "BMP");
+    ok &= SaveAs(DrawCrownHead(QColor(0xd0, 0x5a, 0x8c), QColor(0x9c, 0x2f, 0x5e)), out, "Picture/User/H_Queen.bmp",
+                 "BMP");
     ok &= SaveGif(DrawCrown(QColor(0x2b, 0x5c, 0xc8)), out, "Picture/User/King.gif");
     ok &= SaveGif(DrawCrown(QColor(0xd0, 0x3a, 0x7c)), out, "Picture/User/Queen.gif");
     ok &= SaveAs(DrawMark(false), out, "Picture/User/Stealth.bmp", "BMP");

@@ -60,8 +60,8 @@ void DrawNote(QPainter& p, QPointF head, qreal size, const QColor& color)
     flag.moveTo(stemX, stemTop);
     flag.cubicTo(stemX + size * 0.15, stemTop + size * 0.45, stemX + size * 0.75, stemTop + size * 0.5,
                  stemX + size * 0.45, stemTop + size * 1.05);
-    flag.cubicTo(stemX + size * 0.55, stemTop + size * 0.6, stemX + size * 0.2, stemTop + size * 0.45,
-                 stemX, stemTop + size * 0.42);
+    flag.cubicTo(stemX + size * 0.55, stemTop + size * 0.6, stemX + size * 0.2, stemTop + size * 0.45, stemX,
+                 stemTop + size * 0.42);
     flag.closeSubpath();
     p.drawPath(flag);
     p.restore();
@@ -141,8 +141,11 @@ void DrawBanner(QPainter& p)
     p.fillRect(QRectF(0, 0, w, kBannerHeight + 14), sky);
 
     // Soft light blobs give depth without competing with the logo.
-    const struct { QPointF c; qreal r; int a; } blobs[] = {
-        {{350, -30}, 150, 70}, {{120, 120}, 120, 30}, {{410, 100}, 80, 40}};
+    const struct {
+        QPointF c;
+        qreal r;
+        int a;
+    } blobs[] = {{{350, -30}, 150, 70}, {{120, 120}, 120, 30}, {{410, 100}, 80, 40}};
     for (const auto& b : blobs) {
         QRadialGradient g(b.c, b.r);
         g.setColorAt(0, WithAlpha(Qt::white, b.a));
@@ -167,7 +170,10 @@ void DrawBanner(QPainter& p)
 
     // Light ribbons echo the panel's wave edge: a layered sound-wave look.
     p.setBrush(Qt::NoBrush);
-    const struct { qreal dy; int alpha; } ribbons[] = {{-5, 70}, {-10, 38}};
+    const struct {
+        qreal dy;
+        int alpha;
+    } ribbons[] = {{-5, 70}, {-10, 38}};
     for (const auto& r : ribbons) {
         p.setPen(QPen(WithAlpha(Qt::white, r.alpha), 1.3));
         p.drawPath(PanelEdge().translated(0, r.dy));
@@ -320,11 +326,11 @@ ButtonColors AccentButton(ButtonState s)
 {
     switch (s) {
     case ButtonState::Hover:
-        return {QColor(0x5c, 0xab, 0xfb), QColor(0x2f, 0x84, 0xee), QColor(0x1f, 0x69, 0xcf), WithAlpha(Qt::white, 120)};
+        return {QColor(0x5c, 0xab, 0xfb), QColor(0x2f, 0x84, 0xee), QColor(0x1f, 0x69, 0xcf),
+                WithAlpha(Qt::white, 120)};
     case ButtonState::Pressed:
         return {QColor(0x1d, 0x62, 0xc6), QColor(0x25, 0x72, 0xda), QColor(0x15, 0x4f, 0xa8), WithAlpha(Qt::black, 28)};
-    case ButtonState::Normal:
-        break;
+    case ButtonState::Normal: break;
     }
     return {QColor(0x46, 0x9b, 0xf6), QColor(0x24, 0x74, 0xe2), QColor(0x1b, 0x60, 0xc6), WithAlpha(Qt::white, 100)};
 }
@@ -336,8 +342,7 @@ ButtonColors NeutralButton(ButtonState s)
         return {Qt::white, QColor(0xf0, 0xf6, 0xfd), QColor(0x7f, 0xaf, 0xe6), WithAlpha(Qt::white, 255)};
     case ButtonState::Pressed:
         return {QColor(0xe2, 0xe9, 0xf2), QColor(0xed, 0xf2, 0xf8), QColor(0x8e, 0xa2, 0xba), WithAlpha(Qt::black, 28)};
-    case ButtonState::Normal:
-        break;
+    case ButtonState::Normal: break;
     }
     return {Qt::white, QColor(0xed, 0xf1, 0xf6), QColor(0xb4, 0xc2, 0xd3), WithAlpha(Qt::white, 255)};
 }
@@ -645,8 +650,11 @@ void DrawFireworks(QPainter& p)
 {
     const QColor colors[] = {QColor(0xff, 0x4d, 0x6d), QColor(0xff, 0xc1, 0x2b), QColor(0x3d, 0xc2, 0xff),
                              QColor(0x7c, 0xe0, 0x5a)};
-    const struct { QPointF c; qreal r; int color; } bursts[] = {
-        {{15, 15}, 11, 0}, {{28, 12}, 8, 1}, {{27, 27}, 9, 2}, {{11, 30}, 6, 3}};
+    const struct {
+        QPointF c;
+        qreal r;
+        int color;
+    } bursts[] = {{{15, 15}, 11, 0}, {{28, 12}, 8, 1}, {{27, 27}, 9, 2}, {{11, 30}, 6, 3}};
     for (const auto& b : bursts) {
         p.setPen(QPen(colors[b.color], 1.6, Qt::SolidLine, Qt::RoundCap));
         for (int i = 0; i < 12; ++i) {
@@ -806,8 +814,14 @@ void DrawSeal(QPainter& p, const QColor& color, const QString& glyph)
     p.drawText(QRectF(4, 3, 32, 32), Qt::AlignCenter, glyph);
 }
 
-void DrawGoodSeal(QPainter& p) { DrawSeal(p, QColor(0x2a, 0x9a, 0x3a), QString::fromUtf8("赞")); }
-void DrawKingSeal(QPainter& p) { DrawSeal(p, QColor(0xd6, 0x1a, 0x3c), QString::fromUtf8("霸")); }
+void DrawGoodSeal(QPainter& p)
+{
+    DrawSeal(p, QColor(0x2a, 0x9a, 0x3a), QString::fromUtf8("赞"));
+}
+void DrawKingSeal(QPainter& p)
+{
+    DrawSeal(p, QColor(0xd6, 0x1a, 0x3c), QString::fromUtf8("霸"));
+}
 
 // Emoticons: one round face, with eyes, mouth and extras chosen per face.
 enum class Eyes { Dots, Happy, Wink, Hearts, Stars, Shades, Closed, Wide, Angry, Dizzy };
@@ -815,25 +829,37 @@ enum class Mouth { Smile, Grin, Laugh, Tongue, Open, Sad, Flat, Kiss, Wavy, Frow
 enum Extra { None = 0, Blush = 1, Tears = 2, Sweat = 4, Halo = 8, Horns = 16, Zzz = 32, RedFace = 64, GreenFace = 128 };
 
 struct Face {
-    const char* name;  // the picture files are named after the id, which is derived from this
+    const char* name; // the picture files are named after the id, which is derived from this
     Eyes eyes;
     Mouth mouth;
     int extras;
 };
 
 const Face kFaces[] = {
-    {"smile", Eyes::Dots, Mouth::Smile, None},           {"grin", Eyes::Happy, Mouth::Grin, None},
-    {"laugh", Eyes::Happy, Mouth::Laugh, Tears},         {"wink", Eyes::Wink, Mouth::Smile, None},
-    {"tongue", Eyes::Dots, Mouth::Tongue, None},         {"love", Eyes::Hearts, Mouth::Smile, Blush},
-    {"cool", Eyes::Shades, Mouth::Smile, None},          {"surprised", Eyes::Wide, Mouth::Open, None},
-    {"sad", Eyes::Dots, Mouth::Sad, None},               {"cry", Eyes::Closed, Mouth::Sad, Tears},
-    {"angry", Eyes::Angry, Mouth::Frown, RedFace},       {"sleepy", Eyes::Closed, Mouth::Flat, Zzz},
-    {"kiss", Eyes::Closed, Mouth::Kiss, Blush},          {"shy", Eyes::Happy, Mouth::Smile, Blush},
-    {"confused", Eyes::Dots, Mouth::Wavy, None},         {"dizzy", Eyes::Dizzy, Mouth::Open, None},
-    {"sweat", Eyes::Happy, Mouth::Grin, Sweat},          {"shock", Eyes::Wide, Mouth::Laugh, Sweat},
-    {"devil", Eyes::Angry, Mouth::Grin, Horns | RedFace}, {"angel", Eyes::Happy, Mouth::Smile, Halo},
-    {"sick", Eyes::Closed, Mouth::Wavy, GreenFace},      {"starstruck", Eyes::Stars, Mouth::Laugh, None},
-    {"speechless", Eyes::Dots, Mouth::Flat, Sweat},      {"giggle", Eyes::Wink, Mouth::Tongue, Blush},
+    {"smile", Eyes::Dots, Mouth::Smile, None},
+    {"grin", Eyes::Happy, Mouth::Grin, None},
+    {"laugh", Eyes::Happy, Mouth::Laugh, Tears},
+    {"wink", Eyes::Wink, Mouth::Smile, None},
+    {"tongue", Eyes::Dots, Mouth::Tongue, None},
+    {"love", Eyes::Hearts, Mouth::Smile, Blush},
+    {"cool", Eyes::Shades, Mouth::Smile, None},
+    {"surprised", Eyes::Wide, Mouth::Open, None},
+    {"sad", Eyes::Dots, Mouth::Sad, None},
+    {"cry", Eyes::Closed, Mouth::Sad, Tears},
+    {"angry", Eyes::Angry, Mouth::Frown, RedFace},
+    {"sleepy", Eyes::Closed, Mouth::Flat, Zzz},
+    {"kiss", Eyes::Closed, Mouth::Kiss, Blush},
+    {"shy", Eyes::Happy, Mouth::Smile, Blush},
+    {"confused", Eyes::Dots, Mouth::Wavy, None},
+    {"dizzy", Eyes::Dizzy, Mouth::Open, None},
+    {"sweat", Eyes::Happy, Mouth::Grin, Sweat},
+    {"shock", Eyes::Wide, Mouth::Laugh, Sweat},
+    {"devil", Eyes::Angry, Mouth::Grin, Horns | RedFace},
+    {"angel", Eyes::Happy, Mouth::Smile, Halo},
+    {"sick", Eyes::Closed, Mouth::Wavy, GreenFace},
+    {"starstruck", Eyes::Stars, Mouth::Laugh, None},
+    {"speechless", Eyes::Dots, Mouth::Flat, Sweat},
+    {"giggle", Eyes::Wink, Mouth::Tongue, Blush},
 };
 
 QString FaceId(const Face& f)
@@ -1060,18 +1086,25 @@ QImage StillFace(const Face& f)
 
 bool DrawCataloguePictures(const QString& out)
 {
-    const struct { const char* file; IconFn draw; } gifts[] = {
-        {"rose", DrawRose},   {"cake", DrawCake},         {"car", DrawCar},         {"heart", DrawHeart},
-        {"star", DrawStar},   {"ring", DrawRing},         {"lollipop", DrawLollipop}, {"crown", DrawCrown},
-        {"fireworks", DrawFireworks}, {"clover", DrawClover}, {"castle", DrawCastle}, {"microphone", DrawGiftMicrophone},
+    const struct {
+        const char* file;
+        IconFn draw;
+    } gifts[] = {
+        {"rose", DrawRose},         {"cake", DrawCake},     {"car", DrawCar},
+        {"heart", DrawHeart},       {"star", DrawStar},     {"ring", DrawRing},
+        {"lollipop", DrawLollipop}, {"crown", DrawCrown},   {"fireworks", DrawFireworks},
+        {"clover", DrawClover},     {"castle", DrawCastle}, {"microphone", DrawGiftMicrophone},
     };
     bool ok = true;
     for (const auto& g : gifts) {
         ok &= Save(RenderIcon(g.draw, 40), out, QString("Picture/Gift/%1.png").arg(g.file));
         ok &= Save(RenderIcon(g.draw, 24), out, QString("Picture/Gift/%1_s.png").arg(g.file));
     }
-    const struct { const char* file; IconFn draw; } seals[] = {
-        {"lips", DrawLips}, {"pig", DrawPig}, {"medal", DrawMedal},
+    const struct {
+        const char* file;
+        IconFn draw;
+    } seals[] = {
+        {"lips", DrawLips}, {"pig", DrawPig},       {"medal", DrawMedal},
         {"moon", DrawMoon}, {"good", DrawGoodSeal}, {"king", DrawKingSeal},
     };
     for (const auto& s : seals) {
@@ -1101,8 +1134,10 @@ int main(int argc, char** argv)
     bool ok = Save(DrawLogin(), out, "Picture/Login.png");
     ok &= Save(DrawIcon(), out, "Picture/vlkchat.png");
 
-    const struct { const char* name; ButtonState state; } states[] = {
-        {"normal", ButtonState::Normal}, {"hover", ButtonState::Hover}, {"pressed", ButtonState::Pressed}};
+    const struct {
+        const char* name;
+        ButtonState state;
+    } states[] = {{"normal", ButtonState::Normal}, {"hover", ButtonState::Hover}, {"pressed", ButtonState::Pressed}};
     for (const auto& s : states) {
         const QString suffix = QString("_%1.png").arg(s.name);
         ok &= Save(DrawButton(AccentButton(s.state), s.state), out, "Picture/Login/btnLogin" + suffix);

@@ -44,9 +44,8 @@ void Encode(const std::string& input, const std::string& output)
     if (wave.formatTag != 1 || wave.bitsPerSample != 16 || wave.channels != 1 ||
         wave.sampleRate != vlk::TImcEncoder::kSampleRate)
         throw std::runtime_error(input + ": " + std::to_string(wave.sampleRate) + " Hz, " +
-                                 std::to_string(wave.channels) + " channel(s), " +
-                                 std::to_string(wave.bitsPerSample) + "-bit (format " +
-                                 std::to_string(wave.formatTag) +
+                                 std::to_string(wave.channels) + " channel(s), " + std::to_string(wave.bitsPerSample) +
+                                 "-bit (format " + std::to_string(wave.formatTag) +
                                  "); the encoder takes 16000 Hz mono 16-bit PCM, e.g. "
                                  "sox in.wav -r 16000 -c 1 -b 16 out.wav");
     vlk::TImcEncoder encoder;
@@ -71,8 +70,7 @@ void Decode(const std::string& input, const std::string& output)
     decoder.Decode(blocks, pcm);
     pcm.erase(pcm.begin(), pcm.begin() + std::min(pcm.size(), vlk::TImcEncoder::kDelaySamples));
     WriteFile(output, vlk::MakeWave(pcm, vlk::TImcEncoder::kSampleRate, 1));
-    std::printf("%zu blocks -> %zu samples, %zu blocks refused\n", blocks.size() / 64, pcm.size(),
-                decoder.Rejected());
+    std::printf("%zu blocks -> %zu samples, %zu blocks refused\n", blocks.size() / 64, pcm.size(), decoder.Rejected());
 }
 
 } // namespace

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <vector>
-#include <cstring>
 
 #include <unistd.h>
 
@@ -44,9 +44,7 @@ std::optional<int32_t> Number(std::string_view text)
 
 } // namespace
 
-TConsole::TConsole(std::ostream& out, std::ostream& err) : out_(out), err_(err)
-{
-}
+TConsole::TConsole(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
 void TConsole::Watch(PollLoop& loop, int fd)
 {
@@ -120,7 +118,6 @@ void TConsole::Run(std::string_view line)
         err_ << "vlkserver: unknown command \"" << command << "\"; help lists the commands" << std::endl;
     }
 }
-
 
 void TConsole::RunMic(std::string_view arguments)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The commands an operator types on vlkserver's standard input: a system announcement to every
-// room, putting a member on a mic or taking it off, and help. The input may end at any time (a closed terminal, /dev/null): the server goes on
-// serving without it.
+// room, putting a member on a mic or taking it off, and help. The input may end at any time (a closed terminal,
+// /dev/null): the server goes on serving without it.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,8 +41,8 @@ private:
 
     std::ostream& out_;
     std::ostream& err_;
-    std::string pending_;     // the line read so far
-    bool skipping_ = false;   // the rest of a line that was too long
+    std::string pending_;   // the line read so far
+    bool skipping_ = false; // the rest of a line that was too long
 };
 
 } // namespace vlk::server

@@ -61,24 +61,25 @@ void THallServer::Handle(const std::vector<uint8_t>& message, uint32_t address, 
             parsed = ParseAndRun<THallLogin>(message, [&](const THallLogin& m) { OnLogin(m, address, port); });
             break;
         case THallKeepAlive::kCode:
-            parsed = ParseAndRun<THallKeepAlive>(message, [&](const THallKeepAlive& m) { OnKeepAlive(m, address, port); });
+            parsed = ParseAndRun<THallKeepAlive>(message,
+                                                 [&](const THallKeepAlive& m) { OnKeepAlive(m, address, port); });
             break;
         case THallLogout::kCode:
             parsed = ParseAndRun<THallLogout>(message, [&](const THallLogout& m) { OnLogout(m, address, port); });
             break;
         case THallEnterRoom::kCode:
-            parsed = ParseAndRun<THallEnterRoom>(message, [&](const THallEnterRoom& m) { OnEnterRoom(m, address, port); });
+            parsed = ParseAndRun<THallEnterRoom>(message,
+                                                 [&](const THallEnterRoom& m) { OnEnterRoom(m, address, port); });
             break;
         case THallRegister::kCode:
             parsed = ParseAndRun<THallRegister>(message, [&](const THallRegister& m) { OnRegister(m, address, port); });
             break;
         case THallWebGameResult::kCode:
-            parsed = ParseAndRun<THallWebGameResult>(message,
-                                                     [&](const THallWebGameResult& m) { OnWebGameResult(m, address, port); });
+            parsed = ParseAndRun<THallWebGameResult>(message, [&](const THallWebGameResult& m) {
+                OnWebGameResult(m, address, port);
+            });
             break;
-        default:
-            DebugLog().debug("hall: ignored command {} from {}", code, Peer(address, port));
-            return;
+        default: DebugLog().debug("hall: ignored command {} from {}", code, Peer(address, port)); return;
         }
     } catch (const std::exception& e) {
         DebugLog().debug("hall: command {} from {} dropped: {}", code, Peer(address, port), e.what());

@@ -63,7 +63,7 @@ private:
     TOnlineUsers& online_;
     TSignalServer server_;
     TTimer sweepTimer_;
-    double crowned_ = 0;   // the King's and Queen's reign starts with the server
+    double crowned_ = 0; // the King's and Queen's reign starts with the server
 };
 
 } // namespace vlk::server

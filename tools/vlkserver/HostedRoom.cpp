@@ -47,8 +47,8 @@ TPresence* THostedRoom::AuthenticateUntagged(const TRoomShortRequest& request, u
     if (it == present_.end())
         return nullptr;
     TPresence& p = it->second;
-    const bool genuine = p.Address == address && p.Port == port && p.Member.HallKey == request.HallKey()
-                         && request.RoomNumber() == config_.Number;
+    const bool genuine = p.Address == address && p.Port == port && p.Member.HallKey == request.HallKey() &&
+                         request.RoomNumber() == config_.Number;
     return genuine ? &p : nullptr;
 }
 

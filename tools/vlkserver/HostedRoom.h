@@ -19,24 +19,24 @@ namespace vlk::server {
 
 struct TPresence {
     TRoomMember Member;
-    uint32_t Address = 0;   // network order; where the member's room window listens
+    uint32_t Address = 0; // network order; where the member's room window listens
     uint16_t Port = 0;
     TConnectionTag Tag;
-    uint32_t LastSeen = 0;  // tick of entering or of the last keep-alive
+    uint32_t LastSeen = 0; // tick of entering or of the last keep-alive
 };
 
 // A chat line as the room passes it on, from a member's request or from the room's script.
 struct TChatLine {
     int32_t Sender = 0;
-    int32_t Receiver = 0;   // 0: everybody
-    std::string SendTime;   // "H:mm:ss", the sender's clock
-    bool Whisper = false;   // to the receiver alone
+    int32_t Receiver = 0; // 0: everybody
+    std::string SendTime; // "H:mm:ss", the sender's clock
+    bool Whisper = false; // to the receiver alone
     bool AutoReply = false;
     std::string FontName;
     uint32_t FontSize = 0;
     uint32_t FontColor = 0;
     uint8_t FontStyle = 0;
-    std::string Text;       // GBK bytes, passed on unchanged
+    std::string Text; // GBK bytes, passed on unchanged
 };
 
 class THostedRoom {
@@ -95,7 +95,7 @@ private:
     const TRoomConfig& config_;
     TSignalServer& server_;
     std::mt19937& random_;
-    std::map<int32_t, TPresence> present_;   // by number
+    std::map<int32_t, TPresence> present_; // by number
     TRoomScript script_;
 };
 

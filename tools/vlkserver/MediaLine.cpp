@@ -14,7 +14,9 @@ TMediaLine::TMediaLine(const TServerConfig& config, int32_t line, const TOnlineU
               [this](uint32_t a, uint16_t p, const uint8_t* d, size_t n) { media_.Send(a, p, d, n); })
 {
     media_.OnDatagram = [this](const uint8_t* d, size_t n, uint32_t a, uint16_t p) { server_.Handle(d, n, a, p); };
-    relaySocket_.OnDatagram = [this](const uint8_t* d, size_t n, uint32_t a, uint16_t p) { relay_.Downlink(d, n, a, p); };
+    relaySocket_.OnDatagram = [this](const uint8_t* d, size_t n, uint32_t a, uint16_t p) {
+        relay_.Downlink(d, n, a, p);
+    };
 }
 
 void TMediaLine::Start(PollLoop& loop)

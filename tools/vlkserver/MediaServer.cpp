@@ -38,8 +38,7 @@ void TMediaServer::Handle(const uint8_t* data, size_t size, uint32_t address, ui
     case TDatagramKind::OutsideChannels:
         DebugLog().debug("media {}: {} bytes from {} dropped", line_, size, Peer(address, port));
         return;
-    case TDatagramKind::Other:
-        break;
+    case TDatagramKind::Other: break;
     }
     const auto message = ParseRegister(data, size);
     if (!message) {

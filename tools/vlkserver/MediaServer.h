@@ -57,12 +57,12 @@ private:
     TRelay& relay_;
     TSendDatagram send_;
     TTimer sweepTimer_;
-    std::map<int32_t, std::set<int32_t>> mics_;    // user -> rooms of the line where the user holds a mic
+    std::map<int32_t, std::set<int32_t>> mics_; // user -> rooms of the line where the user holds a mic
     struct TSessionKey {
         uint32_t HallKey = 0;
         int32_t UserID = 0;
     };
-    std::map<int32_t, TSessionKey> broadcasters_;   // registered user -> the session it registered in
+    std::map<int32_t, TSessionKey> broadcasters_; // registered user -> the session it registered in
     TWarningLimiter peerLog_{spdlog::level::info};
 };
 

@@ -35,8 +35,8 @@ void TMediaSocket::Open(PollLoop& loop, uint32_t address, uint16_t port)
     local.sin_addr.s_addr = address;
     local.sin_port = htons(port);
     socklen_t length = sizeof local;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0
-        || getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
         const std::string error = std::strerror(errno);
         Close();
         throw TUDPException("media socket: port " + std::to_string(port) + ": " + error);
@@ -75,7 +75,7 @@ void TMediaSocket::ReadWaiting()
         // MSG_TRUNC: the datagram's own length, so that a cut one is not taken for a shorter packet.
         const ssize_t n = recvfrom(fd_, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&peer), &length);
         if (n < 0)
-            return;   // drained (EAGAIN), or an error the next datagram does not share
+            return; // drained (EAGAIN), or an error the next datagram does not share
         if (static_cast<size_t>(n) > sizeof buffer)
             continue;
         if (OnDatagram)

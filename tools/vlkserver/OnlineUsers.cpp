@@ -6,9 +6,7 @@
 
 namespace vlk::server {
 
-TOnlineUsers::TOnlineUsers(size_t capacity) : random_(std::random_device{}()), capacity_(capacity > 0 ? capacity : 1)
-{
-}
+TOnlineUsers::TOnlineUsers(size_t capacity) : random_(std::random_device{}()), capacity_(capacity > 0 ? capacity : 1) {}
 
 TOnlineUsers::TAdded TOnlineUsers::Add(TOnlineUser& user)
 {

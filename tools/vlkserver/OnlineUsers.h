@@ -30,11 +30,11 @@ struct TOnlineUser {
     uint32_t HallKey = 0;
     uint32_t SessionValue = 0;
     uint16_t SessionWord = 0;
-    uint32_t Address = 0;   // network order
+    uint32_t Address = 0; // network order
     uint16_t Port = 0;
-    uint32_t LastSeen = 0;  // tick of the log-in or the last keep-alive
-    int32_t GuestNumber = 0;   // handed out by TOnlineUsers::Add to guests
-    int32_t MediaValue = 0;    // handed out by TOnlineUsers::Add, unique among the sessions
+    uint32_t LastSeen = 0;   // tick of the log-in or the last keep-alive
+    int32_t GuestNumber = 0; // handed out by TOnlineUsers::Add to guests
+    int32_t MediaValue = 0;  // handed out by TOnlineUsers::Add, unique among the sessions
 
     // The number the user goes by in rooms.
     int32_t RoomUserNumber() const { return UserID != 0 ? UserID : GuestNumber; }
@@ -51,8 +51,8 @@ public:
     explicit TOnlineUsers(size_t capacity = kDefaultCapacity);
 
     struct TAdded {
-        bool Added = false;   // false: a guest, and every session is a member's
-        std::optional<TOnlineUser> Dropped;   // the session that went to make room
+        bool Added = false;                 // false: a guest, and every session is a member's
+        std::optional<TOnlineUser> Dropped; // the session that went to make room
     };
 
     // Gives the user a fresh hall key, session value and word and MediaValue (and a guest a guest
@@ -82,9 +82,9 @@ private:
     // Log-in order -> hall key, for members and for guests.
     std::map<uint64_t, uint32_t> membersByAge_;
     std::map<uint64_t, uint32_t> guestsByAge_;
-    std::unordered_map<int32_t, uint32_t> members_;   // member number -> hall key
-    std::unordered_map<int32_t, uint32_t> guests_;    // guest number -> hall key
-    std::unordered_map<int32_t, uint32_t> mediaValues_;   // MediaValue -> hall key
+    std::unordered_map<int32_t, uint32_t> members_;     // member number -> hall key
+    std::unordered_map<int32_t, uint32_t> guests_;      // guest number -> hall key
+    std::unordered_map<int32_t, uint32_t> mediaValues_; // MediaValue -> hall key
     int32_t nextGuest_ = kFirstGuestNumber;
 };
 

@@ -56,7 +56,7 @@ bool TRelay::Register(int32_t broadcaster, uint32_t address, uint16_t port)
     if (!stream)
         return false;
     if (stream->Address == address && stream->Port == port)
-        return true;   // a repeated registration, its reply lost: the stream goes on
+        return true; // a repeated registration, its reply lost: the stream goes on
     // A new sender numbers its packets afresh.
     if (stream->Address != 0)
         sources_.erase(Endpoint(stream->Address, stream->Port));

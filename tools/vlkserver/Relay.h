@@ -83,7 +83,7 @@ private:
         uint32_t LastSeen = 0;
     };
     struct TStream {
-        uint32_t Address = 0;   // where the broadcaster sends from; 0 until it registers
+        uint32_t Address = 0; // where the broadcaster sends from; 0 until it registers
         uint16_t Port = 0;
         std::unique_ptr<TMediaChannels> Channels;
         std::vector<TSubscriber> Subscribers;
@@ -102,9 +102,9 @@ private:
     TTimer resendTimer_;
     TTimer sweepTimer_;
     std::map<int32_t, TStream> streams_;
-    std::unordered_map<uint64_t, int32_t> sources_;          // broadcaster's endpoint -> broadcaster
-    std::map<std::pair<uint32_t, int32_t>, uint32_t> grants_;   // (host, broadcaster) -> tick
-    std::unordered_map<uint32_t, size_t> hostSubscriptions_;   // host -> subscriptions
+    std::unordered_map<uint64_t, int32_t> sources_;           // broadcaster's endpoint -> broadcaster
+    std::map<std::pair<uint32_t, int32_t>, uint32_t> grants_; // (host, broadcaster) -> tick
+    std::unordered_map<uint32_t, size_t> hostSubscriptions_;  // host -> subscriptions
     uint64_t forwarded_ = 0;
 };
 

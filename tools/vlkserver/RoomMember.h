@@ -23,8 +23,8 @@ inline constexpr uint8_t kAdmin = kAdminRole;
 } // namespace roomrole
 
 struct TRoomMember {
-    int32_t Number = 0;        // never 0: a guest goes by the guest number of the hall session
-    int32_t SessionUser = 0;   // the hall session's number: 0 for a guest
+    int32_t Number = 0;      // never 0: a guest goes by the guest number of the hall session
+    int32_t SessionUser = 0; // the hall session's number: 0 for a guest
     uint32_t HallKey = 0;
     std::string Nickname;
     uint8_t Level = 0;
@@ -32,7 +32,7 @@ struct TRoomMember {
     int32_t Coins = 0;
     int32_t Points = 0;
     uint8_t Role = roomrole::kNone;
-    bool Muted = false;   // in this room: the records say so and the room drops the member's lines
+    bool Muted = false; // in this room: the records say so and the room drops the member's lines
 
     static TRoomMember Of(const TOnlineUser& user, const TRoomConfig& room);
 

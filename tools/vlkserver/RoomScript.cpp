@@ -70,12 +70,8 @@ void TRoomScript::Play(const TScriptLine& line, size_t index)
         if (room_.FunWord(line.From, line.To, line.FunWord) != THostedRoom::kFunWordSent)
             DebugLog().info("room {}: script line {} skipped, {} is not present", room, index, line.To);
         break;
-    case TScriptLine::TKind::Dice:
-        room_.ThrowDice(line.From);
-        break;
-    case TScriptLine::TKind::Announce:
-        room_.Announce(line.Text);
-        break;
+    case TScriptLine::TKind::Dice: room_.ThrowDice(line.From); break;
+    case TScriptLine::TKind::Announce: room_.Announce(line.Text); break;
     }
 }
 

@@ -27,7 +27,7 @@ private:
     const TScriptConfig& config_;
     THostedRoom& room_;
     TTimer timer_;
-    size_t next_ = 0;   // the line the timer plays
+    size_t next_ = 0; // the line the timer plays
 };
 
 } // namespace vlk::server

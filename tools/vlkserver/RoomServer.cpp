@@ -111,7 +111,8 @@ void TRoomServer::Handle(const std::vector<uint8_t>& message, uint32_t address, 
     try {
         switch (code) {
         case TRoomInfoRequest::kCode:
-            parsed = ParseAndRun<TRoomInfoRequest>(message, [&](const TRoomInfoRequest& m) { OnRoomInfo(m, address, port); });
+            parsed = ParseAndRun<TRoomInfoRequest>(message,
+                                                   [&](const TRoomInfoRequest& m) { OnRoomInfo(m, address, port); });
             break;
         case TEnterRoom::kCode:
             parsed = ParseAndRun<TEnterRoom>(message, [&](const TEnterRoom& m) { OnEnter(m, address, port); });
@@ -131,9 +132,7 @@ void TRoomServer::Handle(const std::vector<uint8_t>& message, uint32_t address, 
         case TDice::kCode:
             parsed = ParseAndRun<TDice>(message, [&](const TDice& m) { OnDice(m, address, port); });
             break;
-        default:
-            DebugLog().debug("line {}: ignored command {} from {}", line_, code, Peer(address, port));
-            return;
+        default: DebugLog().debug("line {}: ignored command {} from {}", line_, code, Peer(address, port)); return;
         }
     } catch (const std::exception& e) {
         DebugLog().debug("line {}: command {} from {} dropped: {}", line_, code, Peer(address, port), e.what());
@@ -184,10 +183,10 @@ void TRoomServer::OnEnter(const TEnterRoom& m, uint32_t address, uint16_t port)
     }
     // Only the room information step checks the room password, so entering needs its admission.
     auto it = admissions_.find({m.HallKey(), m.RoomNumber()});
-    if (it == admissions_.end() || TickDiff(GetTickCount(), it->second.Granted) > kAdmissionLife
-        || it->second.Member.Number != m.UserNumber()) {
-        server_.PeerLog().Write(address, "room {}: {} from {} refused, no room information was granted",
-                                m.RoomNumber(), m.UserNumber(), Peer(address, port));
+    if (it == admissions_.end() || TickDiff(GetTickCount(), it->second.Granted) > kAdmissionLife ||
+        it->second.Member.Number != m.UserNumber()) {
+        server_.PeerLog().Write(address, "room {}: {} from {} refused, no room information was granted", m.RoomNumber(),
+                                m.UserNumber(), Peer(address, port));
         return;
     }
     const TRoomMember member = it->second.Member;
@@ -257,8 +256,9 @@ void TRoomServer::OnFunWord(const TFunWord& m, uint32_t address, uint16_t port)
     if (!presence)
         return;
     TFunWordResult result;
-    result.SetResult(Room(m.RoomNumber())->FunWord(presence->Member.Number, static_cast<int32_t>(m.Receiver()),
-                                                   static_cast<int32_t>(m.FunWordNumber())));
+    result.SetResult(Room(m.RoomNumber())
+                         ->FunWord(presence->Member.Number, static_cast<int32_t>(m.Receiver()),
+                                   static_cast<int32_t>(m.FunWordNumber())));
     // The client's time-out tracker knows its pending request by the receiver.
     result.SetRequestTag(m.Receiver());
     server_.Send(address, port, result);
@@ -282,8 +282,7 @@ void TRoomServer::Sweep()
     for (auto& [number, room] : rooms_)
         room.DropIdle(now, kPresenceLost);
     std::erase_if(admissions_, [&](const auto& a) { return TickDiff(now, a.second.Granted) > kAdmissionLife; });
-    std::erase_if(passwordFailures_,
-                  [&](const auto& f) { return TickDiff(now, f.second.Last) >= kPasswordLockout; });
+    std::erase_if(passwordFailures_, [&](const auto& f) { return TickDiff(now, f.second.Last) >= kPasswordLockout; });
 }
 
 THostedRoom* TRoomServer::Room(int32_t number)

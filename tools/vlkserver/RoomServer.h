@@ -73,10 +73,10 @@ private:
         TRoomMember Member;
         uint32_t Granted = 0;
     };
-    using TAdmissionKey = std::pair<uint32_t, int32_t>;   // hall key, room
+    using TAdmissionKey = std::pair<uint32_t, int32_t>; // hall key, room
     struct TPasswordFailures {
         int Count = 0;
-        uint32_t Last = 0;   // tick of the latest counted failure
+        uint32_t Last = 0; // tick of the latest counted failure
     };
     // Room, member number and, for a guest (member number 0), the address the guest asks from:
     // a guest's number changes with every log-in.
@@ -107,7 +107,7 @@ private:
     TSignalServer server_;
     TTimer sweepTimer_;
     std::mt19937 random_;
-    std::map<int32_t, THostedRoom> rooms_;   // the rooms of this line, by number
+    std::map<int32_t, THostedRoom> rooms_; // the rooms of this line, by number
     std::map<TAdmissionKey, TAdmission> admissions_;
     std::map<TGuesserKey, TPasswordFailures> passwordFailures_;
 };

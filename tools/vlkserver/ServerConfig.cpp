@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <set>
-#include <iterator>
 
 namespace vlk::server {
 
@@ -34,7 +34,7 @@ constexpr size_t kMaxAdmins = 100, kMaxMuted = 100;
 constexpr size_t kChatTextBytes = 1000, kFontNameBytes = 15;
 constexpr size_t kMaxScriptLines = 1000;
 constexpr int32_t kFirstFunWord = 4001, kLastFunWord = 4024;
-constexpr int kMaxPublicMics = 16;   // two bits each in the room's 32-bit mic flags
+constexpr int kMaxPublicMics = 16; // two bits each in the room's 32-bit mic flags
 constexpr int32_t kGiftIntervals[] = {200, 125, 100, 70, 50, 30};
 constexpr int64_t kMaxI32 = std::numeric_limits<int32_t>::max();
 constexpr int64_t kMinI32 = std::numeric_limits<int32_t>::min();
@@ -166,7 +166,8 @@ std::vector<int32_t> ReadNumbers(TObjectReader& r, const char* key, size_t maxIt
     if (const json* list = r.Array(key, false, maxItems)) {
         for (size_t i = 0; i < list->size(); ++i) {
             const json& number = (*list)[i];
-            if (!number.is_number_integer() || number.get<int64_t>() < 1 || number.get<int64_t>() > TAccount::kMaxNumber)
+            if (!number.is_number_integer() || number.get<int64_t>() < 1 ||
+                number.get<int64_t>() > TAccount::kMaxNumber)
                 Fail(Item(r.Field(key), i), "expected a member number");
             numbers.push_back(number.get<int32_t>());
         }
@@ -272,8 +273,8 @@ TRoomConfig ReadRoom(const json& value, const std::string& path)
     if (const json* links = r.Array("links", false, kMaxLinks)) {
         for (size_t i = 0; i < links->size(); ++i) {
             TObjectReader link((*links)[i], Item(r.Field("links"), i));
-            room.Links.push_back({link.Text("caption", std::nullopt, kLinkCaptionBytes),
-                                  link.Text("url", std::nullopt, kUrlBytes)});
+            room.Links.push_back(
+                {link.Text("caption", std::nullopt, kLinkCaptionBytes), link.Text("url", std::nullopt, kUrlBytes)});
             link.Finish();
         }
     }
@@ -338,16 +339,16 @@ void CheckChatFilter(const std::string& pattern)
         return;
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_UTF,
-                                     &error, &offset, nullptr);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_UTF, &error,
+                                     &offset, nullptr);
     if (code) {
         pcre2_code_free(code);
         return;
     }
     PCRE2_UCHAR message[256];
     pcre2_get_error_message(error, message, sizeof message);
-    Fail("chatFilter", "not a valid regular expression at offset " + std::to_string(offset) + ": "
-                           + reinterpret_cast<const char*>(message));
+    Fail("chatFilter", "not a valid regular expression at offset " + std::to_string(offset) + ": " +
+                           reinterpret_cast<const char*>(message));
 }
 
 // Numbers that name a member must name a configured account.
@@ -383,8 +384,8 @@ void CheckScript(const TServerConfig& config, const TRoomConfig& room, const std
         CheckMember(config, line.From, path + ".from");
         CheckMember(config, line.To, path + ".to");
         // The room drops what a muted member says; a script would contradict the flag its clients show.
-        if (line.Kind == TScriptLine::TKind::Chat
-            && std::find(room.Muted.begin(), room.Muted.end(), line.From) != room.Muted.end())
+        if (line.Kind == TScriptLine::TKind::Chat &&
+            std::find(room.Muted.begin(), room.Muted.end(), line.From) != room.Muted.end())
             Fail(path + ".from", std::to_string(line.From) + " is muted in this room");
     }
 }
@@ -393,13 +394,14 @@ void CheckScript(const TServerConfig& config, const TRoomConfig& room, const std
 
 bool IsPasswordDigest(std::string_view text)
 {
-    return text.size() == 32
-           && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 32 && std::all_of(text.begin(), text.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string LowerCase(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -446,14 +448,16 @@ TServerConfig ParseServerConfig(std::string_view text)
     for (size_t i = 0; i < accounts->size(); ++i) {
         config.Accounts.push_back(ReadAccount((*accounts)[i], Item("accounts", i)));
         if (!numbers.insert(config.Accounts.back().Number).second)
-            Fail(Item("accounts", i) + ".number", "account " + std::to_string(config.Accounts.back().Number) + " is listed twice");
+            Fail(Item("accounts", i) + ".number",
+                 "account " + std::to_string(config.Accounts.back().Number) + " is listed twice");
     }
     const json* rooms = r.Array("rooms", true, 10000);
     std::set<int32_t> roomNumbers;
     for (size_t i = 0; i < rooms->size(); ++i) {
         config.Rooms.push_back(ReadRoom((*rooms)[i], Item("rooms", i)));
         if (!roomNumbers.insert(config.Rooms.back().Number).second)
-            Fail(Item("rooms", i) + ".number", "room " + std::to_string(config.Rooms.back().Number) + " is listed twice");
+            Fail(Item("rooms", i) + ".number",
+                 "room " + std::to_string(config.Rooms.back().Number) + " is listed twice");
         const TRoomConfig& room = config.Rooms.back();
         const std::string path = Item("rooms", i);
         CheckMember(config, room.Owner, path + ".owner");

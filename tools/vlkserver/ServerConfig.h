@@ -24,7 +24,7 @@ struct TAccount {
     static constexpr int32_t kDefaultRoomLimit = 3;
 
     int32_t Number = 0;
-    std::string PasswordDigest;   // 32 lower-case hexadecimal digits
+    std::string PasswordDigest; // 32 lower-case hexadecimal digits
     std::string Nickname;
     uint8_t Level = kMemberLevel;
     int32_t RoomLimit = kDefaultRoomLimit;
@@ -44,15 +44,15 @@ struct TScriptLine {
     static constexpr uint32_t kMaxDelay = 3600000;
 
     TKind Kind = TKind::Chat;
-    uint32_t AfterMs = 0;   // after the previous line, or after the start for the first
-    int32_t From = 0;       // the speaker: chat, fun word, dice
-    int32_t To = 0;         // the receiver of a chat line or fun word; 0: everybody
+    uint32_t AfterMs = 0; // after the previous line, or after the start for the first
+    int32_t From = 0;     // the speaker: chat, fun word, dice
+    int32_t To = 0;       // the receiver of a chat line or fun word; 0: everybody
     bool Whisper = false;
-    std::string Text;       // the chat line or the announcement
+    std::string Text; // the chat line or the announcement
     std::string FontName = "宋体";
     uint32_t FontSize = 10;
-    uint32_t FontColor = 0;   // Windows colour value 0x00BBGGRR
-    uint8_t FontStyle = 0;    // bits: 1 bold, 2 italic, 4 underline, 8 strike-out
+    uint32_t FontColor = 0; // Windows colour value 0x00BBGGRR
+    uint8_t FontStyle = 0;  // bits: 1 bold, 2 italic, 4 underline, 8 strike-out
     int32_t FunWord = 0;
 };
 
@@ -66,7 +66,7 @@ struct TRoomConfig {
     int32_t Number = 0;
     std::string Name;
     int32_t Line = 1;
-    std::string Password;   // clear text; empty for an open room
+    std::string Password; // clear text; empty for an open room
     std::string Notice;
     std::string Welcome;
     int16_t Type = 0;
@@ -81,8 +81,8 @@ struct TRoomConfig {
     int32_t FreeMicMinutes = 0;
     std::string TextStyle;
     std::vector<TRoomLink> Links;
-    std::vector<int32_t> Admins;   // member numbers; the owner is not among them
-    std::vector<int32_t> Muted;    // member numbers whose chat lines the room drops
+    std::vector<int32_t> Admins; // member numbers; the owner is not among them
+    std::vector<int32_t> Muted;  // member numbers whose chat lines the room drops
     TScriptConfig Script;
 };
 
@@ -90,10 +90,10 @@ struct TServerConfig {
     static constexpr int32_t kLines = 3;
 
     std::string Listen = "127.0.0.1";
-    uint32_t ListenAddress = 0;   // network order, resolved from Listen
+    uint32_t ListenAddress = 0; // network order, resolved from Listen
     uint16_t HttpPort = 8080;
     std::string Title = "vlkchat 聊天大厅";
-    std::string SecondUrl;        // the hall page address unless the file names another
+    std::string SecondUrl; // the hall page address unless the file names another
     // Per line (index line - 1): the UDP ports of its media server and of its relay.
     std::vector<uint16_t> MediaPorts{21011, 21022, 21033};
     std::vector<uint16_t> RelayPorts{21012, 21023, 21034};

@@ -16,7 +16,7 @@ TSignalServer::TSignalServer(std::unique_ptr<TUDP> endpoint)
 {
     channel_.OnReceive = [this](uint32_t address, uint16_t port, const uint8_t* data, size_t length) {
         signalling_.DoPackRecv(address, port, data, length);
-        ready_.Notify();   // after queuing, so that the Drain it wakes finds the message
+        ready_.Notify(); // after queuing, so that the Drain it wakes finds the message
     };
     signalling_.OnDispatch = [this](const std::vector<uint8_t>& message, uint32_t address, uint16_t port) {
         if (OnMessage)

@@ -52,7 +52,7 @@ public:
     TWarningLimiter& PeerLog() { return peerLog_; }
 
 private:
-    WakePipe ready_;   // first in, last out: the receive thread notifies it until the channel closes
+    WakePipe ready_; // first in, last out: the receive thread notifies it until the channel closes
     TPackUdp channel_;
     TSignalSession signalling_;
     TWarningLimiter peerLog_{spdlog::level::info};

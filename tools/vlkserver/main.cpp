@@ -1,7 +1,6 @@
 // vlkserver: the loopback community server. It serves the hall, the room servers, media servers
-// and relays of the three lines and the hall web page until SIGINT or SIGTERM, taking commands on its standard input; on
-// request it only prints the two enciphered log-in arguments with which a launcher starts vlkchat
-// for a member.
+// and relays of the three lines and the hall web page until SIGINT or SIGTERM, taking commands on its standard input;
+// on request it only prints the two enciphered log-in arguments with which a launcher starts vlkchat for a member.
 #include "AccountBook.h"
 #include "Console.h"
 #include "HallPage.h"
@@ -105,7 +104,8 @@ int Serve(const vlk::server::TServerConfig& config, bool readCommands)
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    vlk::DebugLog().info("serving {} accounts and {} rooms; stop with Ctrl+C", config.Accounts.size(), config.Rooms.size());
+    vlk::DebugLog().info("serving {} accounts and {} rooms; stop with Ctrl+C", config.Accounts.size(),
+                         config.Rooms.size());
     loop.Run();
 
     signal(SIGINT, SIG_DFL);

@@ -19,7 +19,7 @@ public:
 private:
     QElapsedTimer elapsed_;
     uint32_t start_;
-    std::unordered_set<TTimer*> armed_;   // each holds its QTimer in BackendData
+    std::unordered_set<TTimer*> armed_; // each holds its QTimer in BackendData
 };
 
 } // namespace vlk

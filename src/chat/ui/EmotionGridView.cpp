@@ -17,7 +17,10 @@ namespace {
 
 using G = TEmotionGrid;
 
-QRect ToRect(const TGridRect& r) { return {r.x, r.y, r.w, r.h}; }
+QRect ToRect(const TGridRect& r)
+{
+    return {r.x, r.y, r.w, r.h};
+}
 
 const QColor kGridLine(210, 210, 210);
 const QColor kHoverLine(0, 128, 255);
@@ -51,7 +54,10 @@ TEmotionGridView::TEmotionGridView(QWidget* parent) : QWidget(parent)
     preview_->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QWidget* TEmotionGridView::Preview() const { return preview_; }
+QWidget* TEmotionGridView::Preview() const
+{
+    return preview_;
+}
 
 void TEmotionGridView::SetFaces(const std::vector<TEmotionInfo>* faces, std::vector<QPixmap> pictures, int page)
 {
@@ -138,6 +144,9 @@ void TEmotionGridView::mouseReleaseEvent(QMouseEvent* event)
         OnChoose((*faces_)[previewed_]);
 }
 
-void TEmotionGridView::leaveEvent(QEvent*) { Hover(-1); }
+void TEmotionGridView::leaveEvent(QEvent*)
+{
+    Hover(-1);
+}
 
 } // namespace vlk

@@ -34,7 +34,10 @@ namespace vlk {
 namespace {
 
 // A menu caption shows "&" as it is.
-QString MenuText(const std::string& text) { return Q(text).replace("&", "&&"); }
+QString MenuText(const std::string& text)
+{
+    return Q(text).replace("&", "&&");
+}
 
 constexpr char kSystemTitle[] = "【系统提示】：";
 // The private panel holds the private screen and, at its bottom, the edit panel: the tool bar
@@ -448,7 +451,10 @@ TvlkWebChat* TFrameChat::Screen(TChatScreen screen) const
     return screen == TChatScreen::Private ? priScreen_ : pubScreen_;
 }
 
-int32_t TFrameChat::Target() const { return parts_->targets.Number(parts_->cbbUser->currentIndex()); }
+int32_t TFrameChat::Target() const
+{
+    return parts_->targets.Number(parts_->cbbUser->currentIndex());
+}
 
 void TFrameChat::SendChat(const TChatFont& font, int32_t to, const std::string& html, bool autoReply)
 {
@@ -559,7 +565,10 @@ void TFrameChat::LoadFont()
     editor_->SetFont(LoadChatFont(p.fontPath));
 }
 
-void TFrameChat::SaveFont() { SaveChatFont(parts_->fontPath, editor_->Font()); }
+void TFrameChat::SaveFont()
+{
+    SaveChatFont(parts_->fontPath, editor_->Font());
+}
 
 void TFrameChat::SetUserID(int32_t user)
 {
@@ -577,7 +586,10 @@ void TFrameChat::SetUserLevel(uint8_t level)
         LoadFont();
 }
 
-void TFrameChat::SetRoomID(int32_t room) { parts_->roomId = room; }
+void TFrameChat::SetRoomID(int32_t room)
+{
+    parts_->roomId = room;
+}
 
 void TFrameChat::SelectTarget(int32_t user, const std::string& nick)
 {
@@ -605,9 +617,15 @@ void TFrameChat::AddSystem(int kind, TChatScreen screen, const std::string& text
     Screen(screen)->AddSystemMsg(kind, kSystemTitle, {}, text);
 }
 
-void TFrameChat::AddSystemNoTitle(TChatScreen screen, const std::string& text) { Screen(screen)->AddSystemMsg(4, {}, {}, text); }
+void TFrameChat::AddSystemNoTitle(TChatScreen screen, const std::string& text)
+{
+    Screen(screen)->AddSystemMsg(4, {}, {}, text);
+}
 
-void TFrameChat::AddPrivateHTML(const std::string& html) { priScreen_->AddHTML(html, true); }
+void TFrameChat::AddPrivateHTML(const std::string& html)
+{
+    priScreen_->AddHTML(html, true);
+}
 
 void TFrameChat::AddChatPrivate(const TChatMessage& message)
 {
@@ -617,7 +635,10 @@ void TFrameChat::AddChatPrivate(const TChatMessage& message)
         SendChat(editor_->Font(), message.sender.number, EscapeHtml(p.autoReplyText), true);
 }
 
-void TFrameChat::AddChatPublic(const TChatMessage& message) { pubScreen_->AddChatMsg(message); }
+void TFrameChat::AddChatPublic(const TChatMessage& message)
+{
+    pubScreen_->AddChatMsg(message);
+}
 
 void TFrameChat::AddUserEnter(const TEnteringUser& user)
 {
@@ -646,7 +667,10 @@ void TFrameChat::AddDice(const std::string& prefixHtml, int32_t first, int32_t s
     pubScreen_->AddHTML(DiceLine(prefixHtml, parts_->cfg.AppPath, first, second), true);
 }
 
-void TFrameChat::AddWeekStar(const std::string& html) { pubScreen_->AddWeekStarMsg(html); }
+void TFrameChat::AddWeekStar(const std::string& html)
+{
+    pubScreen_->AddWeekStarMsg(html);
+}
 
 void TFrameChat::AddKingInRoom(int32_t number, const std::string& nick, const std::string& picture)
 {
@@ -658,7 +682,10 @@ void TFrameChat::AddQueenInRoom(int32_t number, const std::string& nick, const s
     pubScreen_->AddQueenInRoomMsg(number, nick, picture);
 }
 
-void TFrameChat::AddLabaText(const std::string& html) { pubScreen_->AddHTML(LabaTextLine(html), pubScreen_->AutoScroll); }
+void TFrameChat::AddLabaText(const std::string& html)
+{
+    pubScreen_->AddHTML(LabaTextLine(html), pubScreen_->AutoScroll);
+}
 
 void TFrameChat::AddMicState(const TChatUser& actor, const TChatUser& target, int32_t newState, int32_t oldState)
 {
@@ -738,14 +765,29 @@ void TFrameChat::AddAtfdDefense(const TChatUser& first, const TChatUser& second,
     priScreen_->AddAtfdDefenseMsg(first, second, parts_->cfg.SiteName, troopsSent, totalTroops, time);
 }
 
-void TFrameChat::AddAtfdTimeOut() { priScreen_->AddAtfdTimeOutMsg(parts_->cfg.SiteName); }
+void TFrameChat::AddAtfdTimeOut()
+{
+    priScreen_->AddAtfdTimeOutMsg(parts_->cfg.SiteName);
+}
 
-bool TFrameChat::GiftSoundAllowed() const { return !parts_->miAudioGive->isChecked(); }
+bool TFrameChat::GiftSoundAllowed() const
+{
+    return !parts_->miAudioGive->isChecked();
+}
 
-bool TFrameChat::FlashAllowed() const { return !parts_->miFlash->isChecked(); }
+bool TFrameChat::FlashAllowed() const
+{
+    return !parts_->miFlash->isChecked();
+}
 
-bool TFrameChat::LabaAllowed() const { return !parts_->miMessageLaba->isChecked(); }
+bool TFrameChat::LabaAllowed() const
+{
+    return !parts_->miMessageLaba->isChecked();
+}
 
-void TFrameChat::SetFocus() { editor_->setFocus(); }
+void TFrameChat::SetFocus()
+{
+    editor_->setFocus();
+}
 
 } // namespace vlk

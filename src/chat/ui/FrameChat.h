@@ -75,19 +75,21 @@ public:
     void ShowNotice(const std::string& caption, const std::string& text) override;
     // Mic changes: private mic states on the private screen, the others on the public one.
     void AddMicState(const TChatUser& actor, const TChatUser& target, int32_t newState, int32_t oldState);
-    // Gift lines. The gift is the catalogue's record as the lines show it. Hidden by "屏蔽送礼消息" unless the member receives it
-    // (the gift list always).
+    // Gift lines. The gift is the catalogue's record as the lines show it. Hidden by "屏蔽送礼消息" unless the member
+    // receives it (the gift list always).
     void AddGiftList(TChatScreen screen, const TGiftParties& parties, int32_t count, const TGiftText& gift,
                      int32_t pictureCount, int32_t total);
-    void AddGiftTimed(TChatScreen screen, const TGiftParties& parties, int32_t count, const TGiftText& gift, double time);
-    void AddGiftPicture(TChatScreen screen, const TGiftParties& parties, int32_t count, const TGiftText& gift, double time);
+    void AddGiftTimed(TChatScreen screen, const TGiftParties& parties, int32_t count, const TGiftText& gift,
+                      double time);
+    void AddGiftPicture(TChatScreen screen, const TGiftParties& parties, int32_t count, const TGiftText& gift,
+                        double time);
     void AddGiftRoom(TChatScreen screen, const TGiftParties& parties, int32_t count, const TGiftText& gift, double time,
                      int32_t room);
     void AddFireworks(TChatScreen screen, const TChatUser& sender, bool anonymous, int32_t count, const TGiftText& gift,
                       int32_t bonus);
     // A lucky gift: on the private screen when the member won, else on the public one.
-    void AddLuck(const TChatUser& winner, const std::string& winnerPicture, bool anonymous,
-                 const std::string& giftName, int32_t multiple, int32_t coins);
+    void AddLuck(const TChatUser& winner, const std::string& winnerPicture, bool anonymous, const std::string& giftName,
+                 int32_t multiple, int32_t coins);
     void AddSealAdd(const std::string& actorNick, double time, const std::string& sealPicture,
                     const std::string& targetNick, bool isPrivate);
     void AddSealDel(bool expired, const std::string& actorNick, double time, const std::string& sealPicture,

@@ -35,7 +35,7 @@ private:
 
     QHash<QString, QMovie*> movies_;
     QHash<QMovie*, QSet<QObject*>> viewers_;
-    QSet<QObject*> known_;  // viewers whose end the cache watches
+    QSet<QObject*> known_; // viewers whose end the cache watches
 };
 
 } // namespace vlk

@@ -1,7 +1,7 @@
 #include "chat/ui/frmChatFont.h"
 
-#include "chat/ui/ColorButton.h"
 #include "chat/ChatFontConfig.h"
+#include "chat/ui/ColorButton.h"
 #include "shell/TextHelpers.h"
 
 #include <QCheckBox>

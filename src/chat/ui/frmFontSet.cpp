@@ -57,9 +57,15 @@ TfrmFontSet::TfrmFontSet(QWidget* parent) : QDialog(parent)
     Show(TFontSetStyle());
 }
 
-void TfrmFontSet::SetStyleText(const std::string& text) { Show(TFontSetStyle::Parse(text)); }
+void TfrmFontSet::SetStyleText(const std::string& text)
+{
+    Show(TFontSetStyle::Parse(text));
+}
 
-std::string TfrmFontSet::StyleText() const { return Current().Text(); }
+std::string TfrmFontSet::StyleText() const
+{
+    return Current().Text();
+}
 
 void TfrmFontSet::SetColour(uint32_t colour)
 {

@@ -86,7 +86,10 @@ TfrmSelectEmotion::TfrmSelectEmotion(const TEmotion& emotion, QWidget* owner)
     SelectGroup(0);
 }
 
-int TfrmSelectEmotion::GroupCount() const { return static_cast<int>(groups_.size()); }
+int TfrmSelectEmotion::GroupCount() const
+{
+    return static_cast<int>(groups_.size());
+}
 
 const TEmotionGroup* TfrmSelectEmotion::CurrentGroup() const
 {
@@ -100,7 +103,10 @@ int TfrmSelectEmotion::PageCount() const
     return G::PageCount(group ? static_cast<int>(group->Faces.size()) : 0);
 }
 
-QString TfrmSelectEmotion::PageText() const { return lblPage_->text(); }
+QString TfrmSelectEmotion::PageText() const
+{
+    return lblPage_->text();
+}
 
 void TfrmSelectEmotion::SelectGroup(int tab)
 {

@@ -38,9 +38,15 @@ void TqmrWebBrowser::ApplyBodyStyle()
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-void TqmrWebBrowser::ClearAll() { clear(); }
+void TqmrWebBrowser::ClearAll()
+{
+    clear();
+}
 
-void TqmrWebBrowser::ScrollToEnd() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
+void TqmrWebBrowser::ScrollToEnd()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
 
 void TqmrWebBrowser::contextMenuEvent(QContextMenuEvent* event)
 {

@@ -48,7 +48,10 @@ void TqmrWebEdit::ClearAll()
     ApplyFont();
 }
 
-bool TqmrWebEdit::canInsertFromMimeData(const QMimeData* source) const { return source->hasText(); }
+bool TqmrWebEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasText();
+}
 
 void TqmrWebEdit::insertFromMimeData(const QMimeData* source)
 {

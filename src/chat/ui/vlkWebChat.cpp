@@ -44,11 +44,13 @@ void TvlkWebChat::AddSystemMsg(int32_t kind, const std::string& title, const std
     Add(SystemMsgLine(kind, title, linkText, Transform(messageHtml)));
 }
 
-void TvlkWebChat::AddChatMsg(const TChatMessage& m, const std::string& senderPicture, const std::string& receiverPicture)
+void TvlkWebChat::AddChatMsg(const TChatMessage& m, const std::string& senderPicture,
+                             const std::string& receiverPicture)
 {
     if (DisReceChat)
         return;
-    Add(ChatMsgLine(m.whisper, m.sender, senderPicture, m.receiver, receiverPicture, Transform(m.html), m.font, m.time));
+    Add(ChatMsgLine(m.whisper, m.sender, senderPicture, m.receiver, receiverPicture, Transform(m.html), m.font,
+                    m.time));
 }
 
 void TvlkWebChat::AddGiftMsg(const TGiftParties& parties, int32_t count, const TGiftText& gift, int32_t pictureCount,
@@ -99,7 +101,8 @@ void TvlkWebChat::AddLuckMsg(const TChatUser& winner, const std::string& winnerP
 }
 
 void TvlkWebChat::AddLuckLabaMsg(const std::string& picture, const TChatUser& winner, bool anonymous,
-                                 const std::string& giftName, int32_t multiple, int32_t coins, int32_t room, double time)
+                                 const std::string& giftName, int32_t multiple, int32_t coins, int32_t room,
+                                 double time)
 {
     Add(LuckLabaMsgLine(picture, winner, anonymous, giftName, multiple, coins, room, time));
 }
@@ -134,7 +137,10 @@ void TvlkWebChat::AddMicStateMsg(const TChatUser& actor, const TChatUser& target
     Add(MicStateMsgLine(actor, target, newState, oldState, UserID));
 }
 
-void TvlkWebChat::AddWeekStarMsg(const std::string& html) { Add(WeekStarLine(html)); }
+void TvlkWebChat::AddWeekStarMsg(const std::string& html)
+{
+    Add(WeekStarLine(html));
+}
 
 void TvlkWebChat::AddKingInRoomMsg(int32_t number, const std::string& nick, const std::string& picture)
 {
@@ -158,7 +164,10 @@ void TvlkWebChat::AddAtfdDefenseMsg(const TChatUser& first, const TChatUser& sec
     Add(AtfdDefenseLine(first, second, castle, troopsSent, totalTroops, time));
 }
 
-void TvlkWebChat::AddAtfdTimeOutMsg(const std::string& castle) { Add(AtfdTimeOutLine(castle)); }
+void TvlkWebChat::AddAtfdTimeOutMsg(const std::string& castle)
+{
+    Add(AtfdTimeOutLine(castle));
+}
 
 void TvlkWebChat::AddSealAddMsg(const std::string& actorNick, double time, const std::string& sealPicture,
                                 const std::string& targetNick)
@@ -166,14 +175,17 @@ void TvlkWebChat::AddSealAddMsg(const std::string& actorNick, double time, const
     Add(SealAddLine(actorNick, time, sealPicture, targetNick));
 }
 
-void TvlkWebChat::AddSealDelMsg(bool expired, const std::string& actorNick, double time,
-                                const std::string& sealPicture, const std::string& targetNick)
+void TvlkWebChat::AddSealDelMsg(bool expired, const std::string& actorNick, double time, const std::string& sealPicture,
+                                const std::string& targetNick)
 {
     Add(SealDelLine(expired, actorNick, time, sealPicture, targetNick));
 }
 
 // The pictures went with the lines; their movies need not run for this view any more.
-void TvlkWebChat::Emptied() { TMovieCache::Instance().Detach(this); }
+void TvlkWebChat::Emptied()
+{
+    TMovieCache::Instance().Detach(this);
+}
 
 // Each frame of an animated picture replaces the document's resource under the picture's source.
 void TvlkWebChat::LinePictures(const QStringList& sources)
@@ -194,8 +206,9 @@ void TvlkWebChat::ClickLink(const QString& href, QPoint screen)
     switch (click.action) {
     case TLinkAction::None: break;
     case TLinkAction::SelectUser: {
-        const std::string nick =
-            SelectedUserNick(click.number, OnGetUserNick && click.number != 0 ? OnGetUserNick(click.number) : "");
+        const std::string nick = SelectedUserNick(click.number, OnGetUserNick && click.number != 0
+                                                                    ? OnGetUserNick(click.number)
+                                                                    : "");
         if (OnSelectUser)
             OnSelectUser(this, click.number, nick);
         if (click.popMenu && OperatePop)

@@ -46,7 +46,8 @@ public:
     void ClickLink(const QString& href, QPoint screen);
 
     // Message texts are HTML already sanitised (or built by our own code).
-    void AddSystemMsg(int32_t kind, const std::string& title, const std::string& linkText, const std::string& messageHtml);
+    void AddSystemMsg(int32_t kind, const std::string& title, const std::string& linkText,
+                      const std::string& messageHtml);
     void AddChatMsg(const TChatMessage& message, const std::string& senderPicture = {},
                     const std::string& receiverPicture = {});
     void AddGiftMsg(const TGiftParties& parties, int32_t count, const TGiftText& gift, int32_t pictureCount,

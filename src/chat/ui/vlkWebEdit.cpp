@@ -66,7 +66,10 @@ void TvlkWebEdit::SendMessage()
         ClearAll();
 }
 
-void TvlkWebEdit::InsertLineBreak() { textCursor().insertText(QString(QChar::LineSeparator)); }
+void TvlkWebEdit::InsertLineBreak()
+{
+    textCursor().insertText(QString(QChar::LineSeparator));
+}
 
 void TvlkWebEdit::InsertEmotion(const TEmotionInfo& face)
 {

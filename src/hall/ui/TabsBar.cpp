@@ -121,8 +121,7 @@ void TTabsBar::RemoveTab(QWidget* control)
 {
     if (list_.IndexOf(control) < 0)
         return;
-    if (TObjectTab* active = list_.ActiveTab(); active && active->Control() == control &&
-                                                 OnTabMouseLeave)
+    if (TObjectTab* active = list_.ActiveTab(); active && active->Control() == control && OnTabMouseLeave)
         OnTabMouseLeave(active);
     std::unique_ptr<TObjectTab> tab = list_.Remove(control);
     Relayout();
@@ -423,7 +422,7 @@ void TTabsBar::PaintContent(QPainter& painter, const TObjectTab& tab, const QRec
     QFont font = PaintFont();
     font.setBold(state == tsActive || attentionOn);
     painter.setFont(font);
-    painter.setPen(attentionOn ? QColor(Qt::white)
+    painter.setPen(attentionOn                                 ? QColor(Qt::white)
                    : state == tsNormal || state == tsAttention ? QColor(52, 58, 72)
                                                                : QColor(16, 24, 44));
     const QFontMetrics metrics(font);
@@ -437,9 +436,9 @@ void TTabsBar::PaintContent(QPainter& painter, const TObjectTab& tab, const QRec
     }
     // A tab shortened to share a crowded bar keeps room for a character of its caption rather
     // than its picture.
-    if (!icon.isNull() && Horizontal(position_) && !tab.Caption().isEmpty()
-        && content.width() - icon.deviceIndependentSize().width() - kIconGap
-               < metrics.horizontalAdvance(tab.Caption().left(1) + QStringLiteral("\u2026")))
+    if (!icon.isNull() && Horizontal(position_) && !tab.Caption().isEmpty() &&
+        content.width() - icon.deviceIndependentSize().width() - kIconGap <
+            metrics.horizontalAdvance(tab.Caption().left(1) + QStringLiteral("\u2026")))
         icon = QPixmap();
     const QSize iconSize = icon.isNull() ? QSize() : icon.deviceIndependentSize().toSize();
     const int gap = icon.isNull() ? 0 : kIconGap;
@@ -450,8 +449,7 @@ void TTabsBar::PaintContent(QPainter& painter, const TObjectTab& tab, const QRec
         const int total = iconSize.width() + gap + metrics.horizontalAdvance(text);
         int x = content.left() + (content.width() - total) / 2;
         if (!icon.isNull()) {
-            painter.drawPixmap(x, content.top() + (content.height() - iconSize.height()) / 2,
-                               icon);
+            painter.drawPixmap(x, content.top() + (content.height() - iconSize.height()) / 2, icon);
             x += iconSize.width() + gap;
         }
         painter.drawText(QRect(x, content.top(), content.right() - x + 1, content.height()),

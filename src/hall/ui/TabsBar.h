@@ -101,8 +101,7 @@ public:
 
     std::function<void(TTabsBar* sender, TObjectTab* tab)> OnAddTab;
     std::function<void(TTabsBar* sender)> OnDeleteTab;
-    std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, TObjectTab* tab)>
-        OnTabMouseDown;
+    std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, TObjectTab* tab)> OnTabMouseDown;
     std::function<void(TObjectTab* tab)> OnTabMouseEnter;
     std::function<void(TObjectTab* tab)> OnTabMouseLeave;
 

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kDesignWidth = 400;
 constexpr int kSideMargin = 20;
-constexpr int kButtonMargin = 10;   // below the buttons, and between the picture and the buttons
+constexpr int kButtonMargin = 10; // below the buttons, and between the picture and the buttons
 // Pictures narrower than this are centred on the first 350 pixels of the dialog; wider ones set
 // its width.
 constexpr int kNarrowPicture = 351;

@@ -33,7 +33,10 @@ constexpr int kHeadColumns = 5;
 constexpr int kNoteMax = 250;
 const QString kCaption = QStringLiteral("用户注册");
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text)
+{
+    return text.toStdString();
+}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
 {
@@ -77,7 +80,7 @@ TfrmRegister::TfrmRegister(const TvlkChatCFG& cfg, const TGlobalDM& dm, QWidget*
     edt_Age->setValue(18);
     btn_Head = new QToolButton(grp_Basic);
     btn_Head->setObjectName("btn_Head");
-    btn_Head->setAutoRaise(true);   // flat
+    btn_Head->setAutoRaise(true); // flat
     btn_Head->setIconSize(QSize(kHeadSize, kHeadSize));
     btn_Head->setFixedSize(kHeadSize + 6, kHeadSize + 6);
     btn_Head->setToolTip(QStringLiteral("选择头像"));
@@ -183,8 +186,8 @@ void TfrmRegister::showEvent(QShowEvent* event)
 
 void TfrmRegister::FormShow()
 {
-    for (QLineEdit* edit : {edt_NickName, edt_Pwd, edt_Pwds, edt_Country, edt_Province, edt_Phone, edt_Mobile,
-                            edt_QQ, edt_Email})
+    for (QLineEdit* edit :
+         {edt_NickName, edt_Pwd, edt_Pwds, edt_Country, edt_Province, edt_Phone, edt_Mobile, edt_QQ, edt_Email})
         edit->clear();
     mmo_Note->clear();
 
@@ -285,8 +288,14 @@ void TfrmRegister::ShowInformation(const std::string& text)
     box.exec();
 }
 
-void TfrmRegister::SetRegisterEnabled(bool enabled) { btn_Register->setEnabled(enabled); }
-void TfrmRegister::CloseOk() { done(QDialog::Accepted); }
+void TfrmRegister::SetRegisterEnabled(bool enabled)
+{
+    btn_Register->setEnabled(enabled);
+}
+void TfrmRegister::CloseOk()
+{
+    done(QDialog::Accepted);
+}
 
 std::optional<TRegistration> RunRegistrationDialog(const TvlkChatCFG& cfg, const TGlobalDM& dm, QWidget* parent)
 {

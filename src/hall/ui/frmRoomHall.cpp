@@ -172,7 +172,7 @@ void TfrmRoomHall::BuildCaption()
         const char* name;
         const char* hint;
     } buttons[] = {
-        {btnClose, "btnClose", "关闭"},         {btnMax, "btnMax", "最大化"},   {btnMin, "btnMin", "最小化"},
+        {btnClose, "btnClose", "关闭"},         {btnMax, "btnMax", "最大化"},     {btnMin, "btnMin", "最小化"},
         {btnCollect, "btnCollect", "收藏房间"}, {btnSkin, "btnSkin", "更换皮肤"}, {btnLayout, "btnLayout", "切换布局"},
     };
     for (const auto& b : buttons) {
@@ -192,7 +192,7 @@ void TfrmRoomHall::BuildCaption()
 
     lblNick = new QLabel(pnlCaption);
     lblNick->setObjectName("lblNick");
-    lblNick->setTextFormat(Qt::PlainText);   // the nickname is the member's own text
+    lblNick->setTextFormat(Qt::PlainText); // the nickname is the member's own text
     lblNick->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
@@ -261,9 +261,9 @@ void TfrmRoomHall::showEvent(QShowEvent* event)
 bool TfrmRoomHall::eventFilter(QObject* watched, QEvent* event)
 {
     // The strip stands in for the missing title bar: dragging it moves the window.
-    if (event->type() == QEvent::MouseMove
-        && (watched == pnlCaption || watched == imgLogo || watched == imgCaptionbg || watched == tbsbr1)
-        && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton) && windowHandle())
+    if (event->type() == QEvent::MouseMove &&
+        (watched == pnlCaption || watched == imgLogo || watched == imgCaptionbg || watched == tbsbr1) &&
+        (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton) && windowHandle())
         windowHandle()->startSystemMove();
     return QWidget::eventFilter(watched, event);
 }

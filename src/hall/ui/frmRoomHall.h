@@ -130,7 +130,7 @@ private:
     QPushButton* btnSkin;
     QPushButton* btnLayout;
     QLabel* lblNick;
-    QWidget* content_;   // the pages the tabs stand for, stacked
+    QWidget* content_; // the pages the tabs stand for, stacked
     QWidget* bsSkinPanel1;
     QWebEngineView* wbHall;
     THallWebPage* page_;

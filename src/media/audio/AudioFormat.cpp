@@ -12,8 +12,7 @@ namespace {
 
 bool IsBase64Char(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '/';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
 } // namespace
@@ -49,9 +48,8 @@ std::optional<std::vector<uint8_t>> Base64Decode(std::string_view text)
     return bytes;
 }
 
-TAudioFormat::TAudioFormat(uint16_t tag, uint16_t channels, uint32_t samplesPerSec,
-                           uint32_t avgBytesPerSec, uint16_t blockAlign, uint16_t bitsPerSample,
-                           std::vector<uint8_t> extra)
+TAudioFormat::TAudioFormat(uint16_t tag, uint16_t channels, uint32_t samplesPerSec, uint32_t avgBytesPerSec,
+                           uint16_t blockAlign, uint16_t bitsPerSample, std::vector<uint8_t> extra)
     : tag_(tag), channels_(channels), samplesPerSec_(samplesPerSec), avgBytesPerSec_(avgBytesPerSec),
       blockAlign_(blockAlign), bitsPerSample_(bitsPerSample), extra_(std::move(extra))
 {
@@ -68,7 +66,8 @@ TAudioFormat TAudioFormat::Mp3()
 {
     // MPEGLAYER3WAVEFORMAT: ID 1 (MPEG), flags 2 (no padding), block size 104, 1 frame a block,
     // codec delay 1393.
-    return TAudioFormat(kTagMp3, 1, 22050, 4000, 1, 0, {0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x68, 0x00, 0x01, 0x00, 0x71, 0x05});
+    return TAudioFormat(kTagMp3, 1, 22050, 4000, 1, 0,
+                        {0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x68, 0x00, 0x01, 0x00, 0x71, 0x05});
 }
 
 TAudioFormat TAudioFormat::Pcm()
@@ -85,8 +84,7 @@ std::optional<TAudioFormat> TAudioFormat::FromRecord(std::span<const uint8_t> by
     if (bytes.size() - kRecordSize < extraSize)
         return std::nullopt;
     return TAudioFormat(LoadU16Le(p), LoadU16Le(p + 2), LoadU32Le(p + 4), LoadU32Le(p + 8), LoadU16Le(p + 12),
-                        LoadU16Le(p + 14),
-                        std::vector<uint8_t>(p + kRecordSize, p + kRecordSize + extraSize));
+                        LoadU16Le(p + 14), std::vector<uint8_t>(p + kRecordSize, p + kRecordSize + extraSize));
 }
 
 std::optional<TAudioFormat> TAudioFormat::Parse(std::string_view base64)

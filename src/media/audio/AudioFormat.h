@@ -33,8 +33,8 @@ public:
     static TAudioFormat FromText(std::string_view base64);
 
     TAudioFormat() = default;
-    TAudioFormat(uint16_t tag, uint16_t channels, uint32_t samplesPerSec, uint32_t avgBytesPerSec,
-                 uint16_t blockAlign, uint16_t bitsPerSample, std::vector<uint8_t> extra = {});
+    TAudioFormat(uint16_t tag, uint16_t channels, uint32_t samplesPerSec, uint32_t avgBytesPerSec, uint16_t blockAlign,
+                 uint16_t bitsPerSample, std::vector<uint8_t> extra = {});
     // (Throws std::invalid_argument for more than 65535 extra bytes.)
 
     std::vector<uint8_t> Record() const;

@@ -106,8 +106,8 @@ TImcDecodeStatus TImcDecoder::Decode(std::span<const uint8_t> chunk, std::vector
     if (refused == 0)
         return TImcDecodeStatus::Ok;
     // One line a chunk, however many of its blocks a peer got wrong.
-    DebugLog().warn("IMC: {} of {} blocks refused ({}), played as silence", refused,
-                    chunk.size() / kBlockBytes, ErrorText(lastError));
+    DebugLog().warn("IMC: {} of {} blocks refused ({}), played as silence", refused, chunk.size() / kBlockBytes,
+                    ErrorText(lastError));
     rejected_ += refused;
     return TImcDecodeStatus::RejectedBlocks;
 }

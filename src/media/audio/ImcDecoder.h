@@ -12,8 +12,8 @@ namespace vlk {
 
 enum class TImcDecodeStatus {
     Ok,
-    NotWholeBlocks,   // the chunk is empty or not a multiple of 64 bytes: nothing decoded
-    RejectedBlocks,   // some blocks were refused by the decoder and play as silence
+    NotWholeBlocks, // the chunk is empty or not a multiple of 64 bytes: nothing decoded
+    RejectedBlocks, // some blocks were refused by the decoder and play as silence
 };
 
 class TImcDecoder {

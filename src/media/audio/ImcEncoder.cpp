@@ -21,7 +21,7 @@ constexpr int kHeader = 0x21;
 // Absolute levels in every block, Huffman-coded, no fixed allocation for the lowest bands.
 constexpr int kStreamCode = 4;
 constexpr int kBook = (kStreamCode >> 1) - 2;
-constexpr int kLevelCount = 17;  // level symbols 0..16; 17 escapes to four more bits
+constexpr int kLevelCount = 17; // level symbols 0..16; 17 escapes to four more bits
 constexpr int kEmptyBand = 16;
 // Level steps are 10^(1/4) and may go down 15 or up 16 a band; planning for one step less up
 // leaves room for the rounding of each level.
@@ -65,9 +65,9 @@ private:
 // The band levels of one block as written, and the scales the decoder derives from them.
 struct TLevels {
     std::array<int, kBands> code{};
-    std::array<float, kBands> scale{};     // linear band scale
+    std::array<float, kBands> scale{}; // linear band scale
     std::array<float, kBands> log2Scale{};
-    std::array<bool, kBands> empty{};      // no level and no bits: the band decodes as silence
+    std::array<bool, kBands> empty{}; // no level and no bits: the band decodes as silence
     int bits = 0;
 };
 
@@ -88,10 +88,10 @@ int StepCode(int step)
 // below the loudest matter little to the allocation, so their levels may stray further.
 std::array<int, kBands> ChooseSteps(const float* rms, float firstScale, const std::array<bool, kBands>& empty)
 {
-    constexpr int kReach = 3;  // levels tried on either side of the needed one
+    constexpr int kReach = 3; // levels tried on either side of the needed one
     constexpr int kStates = 2 * kReach + 1;
-    constexpr float kCostPerStep2 = 8.0f;  // bits a squared step of level error is worth
-    constexpr float kQuietWeight = 0.1f;   // the same for bands 30 dB and more below the loudest
+    constexpr float kCostPerStep2 = 8.0f; // bits a squared step of level error is worth
+    constexpr float kQuietWeight = 0.1f;  // the same for bands 30 dB and more below the loudest
     int bands[kBands];
     int count = 0;
     for (int i = 0; i < kBands; ++i)
@@ -200,8 +200,8 @@ TLevels ChooseLevels(const float* rms, const std::array<bool, kBands>& empty)
 }
 
 struct TAllocation {
-    std::array<int, kCoeffs> length{};   // codeword length of every coefficient
-    std::array<int, kBands> bits{};      // the band's nominal length, which the refinement continues
+    std::array<int, kCoeffs> length{}; // codeword length of every coefficient
+    std::array<int, kBands> bits{};    // the band's nominal length, which the refinement continues
     std::array<float, kBands> priority{};
 };
 
@@ -364,7 +364,7 @@ bool Allocate(const TLevels& lv, int freebits, int flag, TAllocation& a)
 // levels of 1 to 3 bit codewords differ in bands that carry skip flags.
 struct TQuantizer {
     std::array<std::array<std::array<float, 64>, 7>, 2> value{};
-    std::array<std::array<std::array<float, 64>, 7>, 2> threshold{};  // midpoints of neighbours
+    std::array<std::array<std::array<float, 64>, 7>, 2> threshold{}; // midpoints of neighbours
 
     TQuantizer()
     {
@@ -403,7 +403,7 @@ const TQuantizer& Quantizer()
 // the skipped coefficients and the codewords of the others.
 struct TBlock {
     int flag = 0;
-    std::array<bool, kBands> empty{};  // the decoder reads no codewords there, whatever their length
+    std::array<bool, kBands> empty{}; // the decoder reads no codewords there, whatever their length
     std::array<bool, kBands> bandFlag{};
     std::array<bool, kBands> pairs{};
     std::array<bool, kCoeffs> skip{};
@@ -653,7 +653,7 @@ struct TImcEncoder::State {
     AVTXContext* tx = nullptr;
     av_tx_fn transform = nullptr;
     std::array<float, 2 * kCoeffs> window{};
-    std::array<float, kCoeffs> previous{};  // the last block's samples: first half of the next window
+    std::array<float, kCoeffs> previous{}; // the last block's samples: first half of the next window
     std::array<int16_t, kBlockSamples> pending{};
     size_t pendingCount = 0;
     double codingError = 0;

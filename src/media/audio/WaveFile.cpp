@@ -63,7 +63,7 @@ bool ParseWave(std::span<const uint8_t> bytes, TWaveData& out, std::string& erro
             }
             return true;
         }
-        pos = body + size + (size & 1);  // chunks are padded to even sizes
+        pos = body + size + (size & 1); // chunks are padded to even sizes
         if (pos > bytes.size())
             break;
     }

@@ -13,7 +13,7 @@ struct TWaveData {
     uint32_t sampleRate = 0;
     uint16_t bitsPerSample = 0;
     uint16_t formatTag = 0;
-    std::vector<int16_t> samples;  // interleaved; only filled for 16-bit PCM
+    std::vector<int16_t> samples; // interleaved; only filled for 16-bit PCM
 };
 
 // Parses a RIFF/WAVE image. Returns false with a reason for anything that is not a whole WAV

@@ -43,13 +43,13 @@ std::array<uint8_t, mediacmd::kRegisterSize> BuildRegister(const TRegister& mess
 
 std::optional<TRegister> ParseRegister(const uint8_t* data, size_t size)
 {
-    if (!Is(data, size, mediacmd::kRegisterSender, mediacmd::kRegisterSize)
-        && !Is(data, size, mediacmd::kRegisterWatcher, mediacmd::kRegisterSize))
+    if (!Is(data, size, mediacmd::kRegisterSender, mediacmd::kRegisterSize) &&
+        !Is(data, size, mediacmd::kRegisterWatcher, mediacmd::kRegisterSize))
         return std::nullopt;
     // Only the counted characters carry meaning; a count past the room reads the room.
     const size_t length = std::min<size_t>(data[4], mediacmd::kRegisterTextRoom);
-    return TRegister{static_cast<int32_t>(LoadU32Le(data)), std::string(reinterpret_cast<const char*>(data + 5), length),
-                     LoadU32Le(data + 25)};
+    return TRegister{static_cast<int32_t>(LoadU32Le(data)),
+                     std::string(reinterpret_cast<const char*>(data + 5), length), LoadU32Le(data + 25)};
 }
 
 std::array<uint8_t, mediacmd::kSenderReplySize> BuildSenderReply(const TSenderReply& message)

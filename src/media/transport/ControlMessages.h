@@ -11,11 +11,11 @@
 namespace vlk {
 
 namespace mediacmd {
-inline constexpr int32_t kRegisterSender = 3000;   // broadcaster to media server
+inline constexpr int32_t kRegisterSender = 3000; // broadcaster to media server
 inline constexpr int32_t kSenderReply = 3001;
-inline constexpr int32_t kRegisterWatcher = 1501;  // watcher to media server
+inline constexpr int32_t kRegisterWatcher = 1501; // watcher to media server
 inline constexpr int32_t kWatcherReply = 1502;
-inline constexpr int32_t kSubscribe = 1001;        // watcher to relay
+inline constexpr int32_t kSubscribe = 1001; // watcher to relay
 inline constexpr int32_t kUnsubscribe = 1002;
 
 inline constexpr size_t kRegisterSize = 33;
@@ -38,7 +38,7 @@ std::string RegisterText(int32_t mediaValue);
 // 3000 (Id: the stream id, always 0 from the client) and 1501 (Id: the broadcaster to watch).
 struct TRegister {
     int32_t Code = 0;
-    std::string Text;   // at most 20 characters
+    std::string Text; // at most 20 characters
     uint32_t Id = 0;
 };
 std::array<uint8_t, mediacmd::kRegisterSize> BuildRegister(const TRegister& message);
@@ -56,7 +56,7 @@ std::optional<TSenderReply> ParseSenderReply(const uint8_t* data, size_t size);
 struct TWatcherReply {
     uint32_t RelayAddress = 0;
     uint16_t RelayPort = 0;
-    std::string Text;   // at most 199 bytes
+    std::string Text; // at most 199 bytes
 };
 std::array<uint8_t, mediacmd::kWatcherReplySize> BuildWatcherReply(const TWatcherReply& message);
 std::optional<TWatcherReply> ParseWatcherReply(const uint8_t* data, size_t size);

@@ -5,8 +5,7 @@
 namespace vlk {
 
 TMediaChannels::TMediaChannels(size_t slotCount, size_t slotSize, bool echoTest, TRepairPolicy repair)
-    : slotCount_(slotCount), slotSize_(std::max(slotSize, media::kDataHeaderSize)), echoTest_(echoTest),
-      repair_(repair)
+    : slotCount_(slotCount), slotSize_(std::max(slotSize, media::kDataHeaderSize)), echoTest_(echoTest), repair_(repair)
 {
 }
 

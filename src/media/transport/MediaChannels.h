@@ -36,7 +36,7 @@ struct TChannelCounters {
 // apart; a relay, on whose repairs every watcher waits, may ask harder.
 struct TRepairPolicy {
     int MaxRequests = 2;
-    uint32_t RequestSpacing = 500;   // ms
+    uint32_t RequestSpacing = 500; // ms
 };
 
 class TMediaChannels {
@@ -46,17 +46,17 @@ public:
     static constexpr size_t kMissingEntries = 1000;
     // A jump of more than this many numbers either way is a restarted stream.
     static constexpr uint32_t kJump = 300;
-    static constexpr uint32_t kResendInterval = 100;      // ms between resend scans
+    static constexpr uint32_t kResendInterval = 100; // ms between resend scans
     static constexpr uint32_t kRequestSpacing = TRepairPolicy{}.RequestSpacing;
     static constexpr int kMaxRequests = TRepairPolicy{}.MaxRequests;
-    static constexpr uint32_t kSilentChannel = 180000;    // ms after which a channel is not scanned
+    static constexpr uint32_t kSilentChannel = 180000; // ms after which a channel is not scanned
     static constexpr int kMaxEchoes = 10;
 
     // What Receive made of a data packet.
     enum class TVerdict {
-        Deliver,     // hand it on
-        Duplicate,   // a copy of a packet already delivered: drop
-        Echo,        // one of our own packets coming back: drop
+        Deliver,   // hand it on
+        Duplicate, // a copy of a packet already delivered: drop
+        Echo,      // one of our own packets coming back: drop
     };
 
     // echoTest: a datagram whose number sits in our own store is taken for our own packet coming
@@ -105,7 +105,7 @@ public:
 
 private:
     struct TMissing {
-        uint32_t Sequence = 0;   // 0: free
+        uint32_t Sequence = 0; // 0: free
         uint32_t Address = 0;
         uint16_t Port = 0;
         int32_t Requests = 0;
@@ -114,7 +114,7 @@ private:
     // Which of the last kSeenWindow numbers were delivered, to drop copies.
     static constexpr size_t kSeenWindow = 2048;
     struct TChannel {
-        std::unique_ptr<uint8_t[]> Store;   // slotCount x slotSize, from the first send or store
+        std::unique_ptr<uint8_t[]> Store; // slotCount x slotSize, from the first send or store
         uint32_t NextSequence = 0;
         uint32_t Highest = 0;
         uint32_t LastReceive = 0;

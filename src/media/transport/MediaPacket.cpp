@@ -15,8 +15,8 @@ bool HasMagic(const uint8_t* data, size_t size, uint32_t magic)
 
 TDatagramKind DatagramKind(const uint8_t* data, size_t size)
 {
-    if (HasDataMagic(data, size) && size >= media::kDataHeaderSize
-        && size == LoadU16Le(data + 8) + media::kDataHeaderSize)
+    if (HasDataMagic(data, size) && size >= media::kDataHeaderSize &&
+        size == LoadU16Le(data + 8) + media::kDataHeaderSize)
         return media::ValidChannel(data[10]) ? TDatagramKind::DataPacket : TDatagramKind::OutsideChannels;
     if (HasResendMagic(data, size) && size == media::kResendRequestSize)
         return media::ValidChannel(data[8]) ? TDatagramKind::ResendRequest : TDatagramKind::OutsideChannels;

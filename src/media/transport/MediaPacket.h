@@ -45,7 +45,7 @@ constexpr uint32_t NextSequence(uint32_t sequence)
 struct TDataPacket {
     uint32_t Sequence = 0;
     uint8_t Channel = 0;
-    const uint8_t* Payload = nullptr;   // inside the datagram it was read from
+    const uint8_t* Payload = nullptr; // inside the datagram it was read from
     uint16_t PayloadLength = 0;
 };
 

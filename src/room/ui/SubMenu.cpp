@@ -9,14 +9,30 @@ TSubMenu::TSubMenu(QWidget* parent) : QMenu(parent)
         const char* caption;
         SubMenuEnum item;
     } entries[] = {
-        {"选中聊天用户", smeSelectUse},  {"选中赠送用户", smeSelectGive},  {"查看用户资料", smeDispInfo},
-        {"查看用户IP", smeSeeIP},        {"加用户为好友", smeAddFreind},   {"盖章", smeAddSeal},
-        {"清除印章", smeDelSeal},        {"-", k},                         {"请求单连视频", smeReqVideo},
-        {"邀请用户上麦", smeHoldUpMic},  {"强制用户下麦", smeHoldDownMic}, {"禁止用户私麦", smeForbidUserPriMic},
-        {"-", k},                        {"设为管理员", smeAddManager},    {"解除管理员", smeDelManager},
-        {"设为临时管理", smeAddTempManager}, {"解除临时管理", smeDelTempManager}, {"禁言", smeBannedChat},
-        {"解除禁言", smeUnBannedChat},   {"踢出房间", smeDropUser},        {"踢出房间且黑用户", smeDropUserAndBlackUser},
-        {"踢出房间且黑IP", smeDropUserAndBlackIP}, {"-", k},              {"添加麦时", smeAddMicTime},
+        {"选中聊天用户", smeSelectUse},
+        {"选中赠送用户", smeSelectGive},
+        {"查看用户资料", smeDispInfo},
+        {"查看用户IP", smeSeeIP},
+        {"加用户为好友", smeAddFreind},
+        {"盖章", smeAddSeal},
+        {"清除印章", smeDelSeal},
+        {"-", k},
+        {"请求单连视频", smeReqVideo},
+        {"邀请用户上麦", smeHoldUpMic},
+        {"强制用户下麦", smeHoldDownMic},
+        {"禁止用户私麦", smeForbidUserPriMic},
+        {"-", k},
+        {"设为管理员", smeAddManager},
+        {"解除管理员", smeDelManager},
+        {"设为临时管理", smeAddTempManager},
+        {"解除临时管理", smeDelTempManager},
+        {"禁言", smeBannedChat},
+        {"解除禁言", smeUnBannedChat},
+        {"踢出房间", smeDropUser},
+        {"踢出房间且黑用户", smeDropUserAndBlackUser},
+        {"踢出房间且黑IP", smeDropUserAndBlackIP},
+        {"-", k},
+        {"添加麦时", smeAddMicTime},
     };
     for (const auto& e : entries) {
         if (e.item == k) {

@@ -212,7 +212,8 @@ void TUserView::paintEvent(QPaintEvent*)
     const int offset = verticalScrollBar()->value();
     // The empty area is striped in row bands too.
     for (int band = 1; band * rowHeight_ < viewport()->height() + rowHeight_; band += 2)
-        painter.fillRect(QRect(0, band * rowHeight_ - offset % (2 * rowHeight_), viewport()->width(), rowHeight_), kStripe);
+        painter.fillRect(QRect(0, band * rowHeight_ - offset % (2 * rowHeight_), viewport()->width(), rowHeight_),
+                         kStripe);
     const int first = offset / rowHeight_;
     for (int row = first; row < RowCount() && row * rowHeight_ - offset < viewport()->height(); ++row)
         PaintRow(painter, row, QRect(0, row * rowHeight_ - offset, viewport()->width(), rowHeight_));
@@ -275,7 +276,8 @@ void TUserView::PaintRow(QPainter& painter, int row, const QRect& full) const
     painter.setPen(QColor(0x66, 0x66, 0x66));
     const QRect lower(textLeft, r.top() + r.height() / 2, roleLeft - 1 - textLeft, r.height() - r.height() / 2);
     painter.drawText(lower, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(QString::number(user.UserNumber()), Qt::ElideRight, lower.width()));
+                     painter.fontMetrics().elidedText(QString::number(user.UserNumber()), Qt::ElideRight,
+                                                      lower.width()));
 
     // A seal that has not run out by the local clock.
     if (user.SealNumber() > 0 && OnSeal && DateTimeNow() < user.SealExpiry()) {

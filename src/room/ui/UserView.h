@@ -24,8 +24,16 @@ public:
     void SetPathRes(const QString& path);
     void SetRowHeight(int height);
     int RowHeight() const { return rowHeight_; }
-    void SetHeadImages(const QList<QPixmap>& images) { heads_ = images; viewport()->update(); }
-    void SetMicImages(const QList<QPixmap>& images) { mics_ = images; viewport()->update(); }
+    void SetHeadImages(const QList<QPixmap>& images)
+    {
+        heads_ = images;
+        viewport()->update();
+    }
+    void SetMicImages(const QList<QPixmap>& images)
+    {
+        mics_ = images;
+        viewport()->update();
+    }
 
     int RowCount() const { return static_cast<int>(rows_.size()); }
     const TRoomUser* RowUser(int row) const;

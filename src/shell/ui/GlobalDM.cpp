@@ -23,8 +23,7 @@ QString ReadStyleSheet(const QString& path)
 
 } // namespace
 
-TGlobalDM::TGlobalDM(const std::string& appPath)
-    : pathApp_(QString::fromStdString(appPath)), settings_(appPath)
+TGlobalDM::TGlobalDM(const std::string& appPath) : pathApp_(QString::fromStdString(appPath)), settings_(appPath)
 {
     QDir::setSearchPaths("app", {pathApp_});
     LoadSkins();

@@ -11,7 +11,7 @@
 namespace vlk {
 namespace {
 
-constexpr int kSettleMs = 400;   // lets the style sheet, pictures and fonts settle before the grab
+constexpr int kSettleMs = 400; // lets the style sheet, pictures and fonts settle before the grab
 
 } // namespace
 

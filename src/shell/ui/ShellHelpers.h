@@ -14,7 +14,10 @@ namespace vlk {
 class TvlkChatCFG;
 
 // The widgets' UTF-8 text as a QString.
-inline QString Q(const std::string& text) { return QString::fromStdString(text); }
+inline QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 // Appends one picture: the file's when it exists and loads, an empty one otherwise, so indexes
 // into the list stay stable whatever files are missing.

@@ -118,13 +118,17 @@ void TfrmLogin::showEvent(QShowEvent* event)
 
 void TfrmLogin::PlaceControls()
 {
-    const std::pair<QWidget*, TLoginControl> controls[] = {
-        {lbl2, TLoginControl::LabelId},           {lbl1, TLoginControl::LabelPwd},
-        {edtUserID, TLoginControl::EditId},       {edtUserPwd, TLoginControl::EditPwd},
-        {LabDelUser, TLoginControl::LabelDel},    {lblForgotPassword, TLoginControl::LabelForgotPwd},
-        {CBMemPwd, TLoginControl::CheckPwd},      {llbRegister, TLoginControl::LabelRegister},
-        {btn_TouristUser, TLoginControl::BtnTourist}, {btnLogin, TLoginControl::BtnLogin},
-        {btnCancel, TLoginControl::BtnCancel}};
+    const std::pair<QWidget*, TLoginControl> controls[] = {{lbl2, TLoginControl::LabelId},
+                                                           {lbl1, TLoginControl::LabelPwd},
+                                                           {edtUserID, TLoginControl::EditId},
+                                                           {edtUserPwd, TLoginControl::EditPwd},
+                                                           {LabDelUser, TLoginControl::LabelDel},
+                                                           {lblForgotPassword, TLoginControl::LabelForgotPwd},
+                                                           {CBMemPwd, TLoginControl::CheckPwd},
+                                                           {llbRegister, TLoginControl::LabelRegister},
+                                                           {btn_TouristUser, TLoginControl::BtnTourist},
+                                                           {btnLogin, TLoginControl::BtnLogin},
+                                                           {btnCancel, TLoginControl::BtnCancel}};
     for (const auto& [widget, control] : controls)
         widget->setGeometry(dm_.LoginRect(control));
 }
@@ -153,7 +157,10 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-std::string TfrmLogin::UserText() const { return edtUserID->currentText().toStdString(); }
+std::string TfrmLogin::UserText() const
+{
+    return edtUserID->currentText().toStdString();
+}
 
 void TfrmLogin::SetUserText(const std::string& text)
 {
@@ -161,10 +168,22 @@ void TfrmLogin::SetUserText(const std::string& text)
     edtUserID->setEditText(Q(text));
 }
 
-std::string TfrmLogin::PasswordText() const { return edtUserPwd->text().toStdString(); }
-void TfrmLogin::SetPasswordText(const std::string& text) { edtUserPwd->setText(Q(text)); }
-bool TfrmLogin::RememberChecked() const { return CBMemPwd->isChecked(); }
-void TfrmLogin::SetRememberChecked(bool on) { CBMemPwd->setChecked(on); }
+std::string TfrmLogin::PasswordText() const
+{
+    return edtUserPwd->text().toStdString();
+}
+void TfrmLogin::SetPasswordText(const std::string& text)
+{
+    edtUserPwd->setText(Q(text));
+}
+bool TfrmLogin::RememberChecked() const
+{
+    return CBMemPwd->isChecked();
+}
+void TfrmLogin::SetRememberChecked(bool on)
+{
+    CBMemPwd->setChecked(on);
+}
 
 void TfrmLogin::SetUserList(const std::vector<std::string>& ids)
 {
@@ -176,8 +195,14 @@ void TfrmLogin::SetUserList(const std::vector<std::string>& ids)
     edtUserID->setEditText(text);
 }
 
-void TfrmLogin::FocusUser() { edtUserID->setFocus(); }
-void TfrmLogin::SetGuestVisible(bool visible) { btn_TouristUser->setVisible(visible); }
+void TfrmLogin::FocusUser()
+{
+    edtUserID->setFocus();
+}
+void TfrmLogin::SetGuestVisible(bool visible)
+{
+    btn_TouristUser->setVisible(visible);
+}
 
 int TfrmLogin::ShowMessage(QMessageBox& box)
 {
@@ -207,6 +232,9 @@ void TfrmLogin::StartProgram(const std::string& path, const std::string& paramet
     QProcess::startDetached(Q(path), {Q(parameter)});
 }
 
-void TfrmLogin::CloseDialog(bool ok) { done(ok ? QDialog::Accepted : QDialog::Rejected); }
+void TfrmLogin::CloseDialog(bool ok)
+{
+    done(ok ? QDialog::Accepted : QDialog::Rejected);
+}
 
 } // namespace vlk

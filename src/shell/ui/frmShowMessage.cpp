@@ -25,7 +25,7 @@ TfrmShowMessage::TfrmShowMessage(const QString& title, const QString& text, std:
     icon->setAlignment(Qt::AlignTop);
     lblText = new QLabel(this);
     lblText->setObjectName("lblText");
-    lblText->setTextFormat(Qt::PlainText);   // notices carry the servers' texts
+    lblText->setTextFormat(Qt::PlainText); // notices carry the servers' texts
     lblText->setText(text);
     lblText->setWordWrap(true);
     lblText->setMinimumWidth(240);
@@ -67,8 +67,7 @@ TfrmShowMessage* TfrmShowMessage::Show(const QString& title, const QString& text
 {
     auto* notice = new TfrmShowMessage(title, text, std::move(onClose), parent);
     notice->adjustSize();
-    const QRect over = parent && parent->isVisible() ? parent->frameGeometry()
-                                                     : notice->screen()->availableGeometry();
+    const QRect over = parent && parent->isVisible() ? parent->frameGeometry() : notice->screen()->availableGeometry();
     notice->move(over.center() - notice->rect().center());
     notice->show();
     return notice;

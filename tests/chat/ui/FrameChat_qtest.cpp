@@ -19,8 +19,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QEnterEvent>
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QInputDialog>
 #include <QMenu>
 #include <QTextDocument>
@@ -69,12 +69,17 @@ struct FrameScene {
     {
         frame = std::make_unique<TFrameChat>(cfg, emotion.get(), levels.get());
         frame->SetUserID(7);
-        frame->OnSendChat = [this](int32_t to, bool whisper, const std::string& html, const TChatFont&, bool autoReply) {
+        frame->OnSendChat = [this](int32_t to, bool whisper, const std::string& html, const TChatFont&,
+                                   bool autoReply) {
             sent.push_back({to, whisper, QString::fromStdString(html), autoReply});
         };
         frame->OnSendFunWord = [this](int32_t to, int32_t number) { funWords.emplace_back(to, number); };
     }
-    template <typename T> T* Child(const char* name) const { return frame->findChild<T*>(name); }
+    template <typename T>
+    T* Child(const char* name) const
+    {
+        return frame->findChild<T*>(name);
+    }
     void Type(const char* text) const { frame->Editor()->insertPlainText(QString::fromUtf8(text)); }
 };
 
@@ -169,7 +174,7 @@ private slots:
         QAction* on = Item(s, "pmnAutoReply", "miAutoReply");
         QVERIFY(on);
         s.frame->AddChatPrivate(Line({1001, "Alice"}, {7, "我"}, "在吗"));
-        QVERIFY(s.sent.empty());  // still off
+        QVERIFY(s.sent.empty()); // still off
         on->setChecked(true);
         s.frame->AddChatPrivate(Line({1001, "Alice"}, {7, "我"}, "在吗"));
         s.frame->AddChatPrivate(Line({1002, "Bob"}, {7, "我"}, "自动回复", true, true));
@@ -210,7 +215,7 @@ private slots:
         TfrmChatFont* dialog = nullptr;
         QTRY_VERIFY((dialog = s.frame->findChild<TfrmChatFont*>()) != nullptr);
         TChatFont chosen = dialog->Font();
-        QCOMPARE(QString::fromStdString(chosen.name), QString("宋体"));  // kept, installed or not
+        QCOMPARE(QString::fromStdString(chosen.name), QString("宋体")); // kept, installed or not
         chosen.size = 18;
         chosen.colour = 0x00A000;
         chosen.styleBits = 2;
@@ -324,7 +329,8 @@ private slots:
         s.frame->AddGiftTimed(TChatScreen::Public, {alice, me, false}, 2, rose, 45000.5);
         s.frame->AddGiftList(TChatScreen::Public, {alice, me, false}, 3, rose, 1, 3);
         s.frame->AddFireworks(TChatScreen::Private, alice, false, 1, rose, 0);
-        QCOMPARE(s.frame->PublicScreen()->document()->toPlainText(), QString("★礼物★：Alice(1001) 给 您 送 2朵 玫瑰(12:00:00)"));
+        QCOMPARE(s.frame->PublicScreen()->document()->toPlainText(),
+                 QString("★礼物★：Alice(1001) 给 您 送 2朵 玫瑰(12:00:00)"));
         QVERIFY(s.frame->PrivateScreen()->document()->isEmpty());
         Item(s, "pmnSet", "miMessageGive")->setChecked(false);
         s.frame->AddFireworks(TChatScreen::Private, alice, false, 1, rose, 0);
@@ -394,7 +400,7 @@ private slots:
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         f.SetRoomID(12);
-        f.PublicScreen()->AutoScroll = false;  // the picture shows the first lines
+        f.PublicScreen()->AutoScroll = false; // the picture shows the first lines
         const std::string smile = "{" + s.emotion->Groups()[0].Faces[0].id + "}";
         const std::string love = "{" + s.emotion->Groups()[0].Faces[5].id + "}";
         f.AddSystem(1, TChatScreen::Public, "欢迎来到【星光音乐厅】，请文明聊天，遵守房间秩序！");
@@ -409,8 +415,8 @@ private slots:
         songLine.html = "我来我来！" + smile + " 一首《月亮代表我的心》";
         songLine.font = {"宋体", 11, 0x2E7D32, 1};
         f.AddChatPublic(songLine);
-        f.PublicScreen()->AddGiftTimedMsg({{1002, "蓝调吉他"}, {1001, "小夜曲"}, false}, 9, {"玫瑰", "朵", "", false, true},
-                                          45000.88);
+        f.PublicScreen()->AddGiftTimedMsg({{1002, "蓝调吉他"}, {1001, "小夜曲"}, false}, 9,
+                                          {"玫瑰", "朵", "", false, true}, 45000.88);
         f.PublicScreen()->AddMicStateMsg({1001, "小夜曲"}, {1001, "小夜曲"}, 1, 6);
         f.AddFunWord({1003, "快乐风"}, {1002, "蓝调吉他"}, 4003, false);
         f.AddDice("<b>快乐风</b> 掷出了：", 4, 6);

@@ -57,7 +57,10 @@ struct PickerScene {
     }
 };
 
-QPoint CellCentre(int row, int column) { return {column * 30 + 15, row * 30 + 15}; }
+QPoint CellCentre(int row, int column)
+{
+    return {column * 30 + 15, row * 30 + 15};
+}
 
 } // namespace
 

@@ -119,9 +119,9 @@ private slots:
         v.AddSealDelMsg(true, "", 45000.5, seal, "Bob");
         QCOMPARE(s.Lines(), 25);
         const QString text = s.Text();
-        for (const char* words : {"您已被禁言", " 说: 大家好", " 悄悄说: 悄悄话", "★礼物★", "神秘人", "您",
-                                  "★烟花★", "★幸运礼物★", "喇叭", "全站礼物", " 离开房间", "周星驾到", "城主",
-                                  "城后", "★攻城★", "★印章★", "【12房间】"})
+        for (const char* words :
+             {"您已被禁言", " 说: 大家好", " 悄悄说: 悄悄话", "★礼物★", "神秘人", "您", "★烟花★", "★幸运礼物★", "喇叭",
+              "全站礼物", " 离开房间", "周星驾到", "城主", "城后", "★攻城★", "★印章★", "【12房间】"})
             QVERIFY2(text.contains(QString::fromUtf8(words)), words);
         // No trailing break leaves an empty row behind the loudspeaker line.
         QVERIFY(!text.contains(QChar::LineSeparator + QString("\n")));
@@ -171,7 +171,8 @@ private slots:
     {
         ViewScene s;
         s.view->SetFilter("bad|worse");
-        s.view->AddChatMsg(Chat(false, {1001, "Alice"}, {0, "大家"}, "bad worse bad {" + kSmile + "} {" + kSmile.substr(1) + "}"));
+        s.view->AddChatMsg(
+            Chat(false, {1001, "Alice"}, {0, "大家"}, "bad worse bad {" + kSmile + "} {" + kSmile.substr(1) + "}"));
         const QString text = s.Text();
         QVERIFY(text.contains("XXX XXXXX XXX"));
         QVERIFY(text.contains("{" + QString::fromStdString(kSmile.substr(1)) + "}"));
@@ -260,9 +261,17 @@ private slots:
         QVERIFY(movie);
         QCOMPARE(movie->state(), QMovie::Running);
         // Each frame lands in both documents under the picture's source.
-        QTRY_COMPARE(s.view->document()->resource(QTextDocument::ImageResource, QUrl(file)).value<QPixmap>().toImage().pixelColor(0, 0),
+        QTRY_COMPARE(s.view->document()
+                         ->resource(QTextDocument::ImageResource, QUrl(file))
+                         .value<QPixmap>()
+                         .toImage()
+                         .pixelColor(0, 0),
                      QColor(Qt::blue));
-        QTRY_COMPARE(other.document()->resource(QTextDocument::ImageResource, QUrl(file)).value<QPixmap>().toImage().pixelColor(0, 0),
+        QTRY_COMPARE(other.document()
+                         ->resource(QTextDocument::ImageResource, QUrl(file))
+                         .value<QPixmap>()
+                         .toImage()
+                         .pixelColor(0, 0),
                      QColor(Qt::red));
         // It runs only while a view shows it: the member clears one view, the other fills up.
         s.view->ClearAll();

@@ -4,8 +4,8 @@
 #include "chat/ui/vlkWebEdit.h"
 #include "support/TestDir.h"
 
-#include <QMimeData>
 #include <QMenu>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -19,8 +19,8 @@ namespace {
 // The editor with the paste step of the clipboard and of drops open to the test.
 class PasteEdit : public TvlkWebEdit {
 public:
-    using TvlkWebEdit::TvlkWebEdit;
     using TqmrWebEdit::insertFromMimeData;
+    using TvlkWebEdit::TvlkWebEdit;
 };
 
 struct EditScene {
@@ -33,7 +33,8 @@ struct EditScene {
     {
         namespace fs = std::filesystem;
         fs::create_directories(dir.path() / "Picture");
-        fs::copy(fs::path(VLK_BIN_DIR) / "Picture/Emotion", dir.path() / "Picture/Emotion", fs::copy_options::recursive);
+        fs::copy(fs::path(VLK_BIN_DIR) / "Picture/Emotion", dir.path() / "Picture/Emotion",
+                 fs::copy_options::recursive);
         emotion = std::make_unique<TEmotion>(dir.appPath());
         edit = std::make_unique<PasteEdit>(emotion.get());
         edit->resize(300, 60);

@@ -16,12 +16,13 @@ using namespace vlk::test;
 
 namespace {
 
-const std::string kAddress = "127.0.0.33";   // the address the test's server-list module names
+const std::string kAddress = "127.0.0.33"; // the address the test's server-list module names
 
 std::string Config(uint16_t httpPort)
 {
     return R"({"listen": ")" + kAddress + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
-      "accounts": [{"number": 10001, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "小明"}],
+      "accounts": [{"number": 10001, "passwordMd5": ")" +
+           Md5Hex("123456") + R"(", "nickname": "小明"}],
       "rooms": [{"number": 501, "name": "音乐大厅", "line": 1},
                 {"number": 502, "name": "K歌之王", "line": 2, "password": "8888"}]})";
 }
@@ -61,15 +62,15 @@ private slots:
         const QString serverSide = QString::fromStdString(dir.read("server.log"));
 
         QCOMPARE(client.exitCode(), 0);
-        for (const char* line : {"hall page loaded: http://127.0.0.33", "hall link vlkroomid:502,0",
-                                 "asking for the room password", "hall link webgame:GuessNumber|10001|5|6",
-                                 "room tab opened: 音乐大厅 (501)"})
+        for (const char* line :
+             {"hall page loaded: http://127.0.0.33", "hall link vlkroomid:502,0", "asking for the room password",
+              "hall link webgame:GuessNumber|10001|5|6", "room tab opened: 音乐大厅 (501)"})
             QVERIFY2(log.contains(QString::fromUtf8(line)), qPrintable(line + QString("\n") + log));
         QVERIFY2(out.contains("screenshot of \"2012 小明(10001)\""), qPrintable(out));
         QVERIFY(dir.exists("hall.png"));
-        for (const char* line : {"log-in: 10001 (小明)", "enter room: 10001 asks for room 502",
-                                 "web game result from 10001 (小明)", "GuessNumber 5 6",
-                                 "room information: 10001 for room 501", "log-out: 10001"})
+        for (const char* line :
+             {"log-in: 10001 (小明)", "enter room: 10001 asks for room 502", "web game result from 10001 (小明)",
+              "GuessNumber 5 6", "room information: 10001 for room 501", "log-out: 10001"})
             QVERIFY2(serverSide.contains(QString::fromUtf8(line)), qPrintable(line + QString("\n") + serverSide));
     }
 };

@@ -22,11 +22,8 @@ struct EventLog {
         bar.OnAddTab = [this, &bar](TTabsBar* sender, TObjectTab* tab) {
             lines << (sender == &bar ? "add " : "add? ") + tab->Caption();
         };
-        bar.OnDeleteTab = [this, &bar](TTabsBar* sender) {
-            lines << (sender == &bar ? "delete" : "delete?");
-        };
-        bar.OnTabMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                                    TObjectTab* tab) {
+        bar.OnDeleteTab = [this, &bar](TTabsBar* sender) { lines << (sender == &bar ? "delete" : "delete?"); };
+        bar.OnTabMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, TObjectTab* tab) {
             lines << QString("down %1 %2 %3")
                          .arg(button == Qt::LeftButton ? "left" : "right")
                          .arg(shift & Qt::ShiftModifier ? "shift" : "-")
@@ -48,8 +45,7 @@ QList<int> States(const TTabsBar& bar)
 
 void MoveTo(QWidget& widget, QPoint at)
 {
-    QMouseEvent move(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&widget, &move);
 }
 
@@ -108,8 +104,7 @@ private slots:
         QVERIFY(!bar.BGTransparent());
         QCOMPARE(bar.DefaultFont().pixelSize(), 13);
         const bool tahoma = QFontDatabase::families().contains("Tahoma", Qt::CaseInsensitive);
-        QCOMPARE(bar.DefaultFont().family(),
-                 tahoma ? QString("Tahoma") : QApplication::font().family());
+        QCOMPARE(bar.DefaultFont().family(), tahoma ? QString("Tahoma") : QApplication::font().family());
         QCOMPARE(bar.font().pixelSize(), 13);
         QCOMPARE(bar.Tabs(0), nullptr);
         QCOMPARE(bar.TabAt(1, 1), nullptr);
@@ -170,7 +165,7 @@ private slots:
         QCOMPARE(hall.bar->ActiveTabIndex(), 2);
         QCOMPARE(States(*hall.bar), QList<int>({tsNormal, tsNormal, tsActive}));
         QCOMPARE(hall.Front(), room2.data());
-        QVERIFY(room3 && room3->isHidden());   // closed at once, freed from the event loop
+        QVERIFY(room3 && room3->isHidden()); // closed at once, freed from the event loop
         FlushDeletes();
         QVERIFY(!room3);
 
@@ -259,7 +254,7 @@ private slots:
         hall.bar->AddTab("房间一", room1, true);
         hall.bar->AddTab("房间二", room2, true);
 
-        hall.bar->MarkTab(room2);   // the active tab
+        hall.bar->MarkTab(room2); // the active tab
         hall.bar->Tabs(2)->SetState(tsAttention);
         QCOMPARE(States(*hall.bar), QList<int>({tsNormal, tsNormal, tsActive}));
 
@@ -270,10 +265,8 @@ private slots:
         QCOMPARE(hall.bar->grab().toImage().pixelColor(sample), QColor(133, 147, 181));
 
         // It blinks: within a second it has shown something else and the colour again.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            hall.bar->grab().toImage().pixelColor(sample) != QColor(133, 147, 181), 1500);
-        QTRY_COMPARE_WITH_TIMEOUT(hall.bar->grab().toImage().pixelColor(sample),
-                                  QColor(133, 147, 181), 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(hall.bar->grab().toImage().pixelColor(sample) != QColor(133, 147, 181), 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(hall.bar->grab().toImage().pixelColor(sample), QColor(133, 147, 181), 1500);
 
         hall.bar->SetActiveTabIndex(1);
         QCOMPARE(States(*hall.bar), QList<int>({tsNormal, tsActive, tsNormal}));
@@ -300,17 +293,16 @@ private slots:
         const auto centre = [&](int i) { return hall.bar->Tabs(i)->Rect().center(); };
         MoveTo(*hall.bar, centre(1));
         QCOMPARE(States(*hall.bar), QList<int>({tsAttention, tsHot, tsActive}));
-        MoveTo(*hall.bar, centre(1) + QPoint(5, 0));   // within the same tab: nothing new
+        MoveTo(*hall.bar, centre(1) + QPoint(5, 0)); // within the same tab: nothing new
         MoveTo(*hall.bar, centre(2));
         QCOMPARE(States(*hall.bar), QList<int>({tsAttention, tsNormal, tsActive}));
         MoveTo(*hall.bar, centre(0));
-        MoveTo(*hall.bar, QPoint(hall.bar->Tabs(0)->Rect().right() + 2, 10));   // the gap
+        MoveTo(*hall.bar, QPoint(hall.bar->Tabs(0)->Rect().right() + 2, 10)); // the gap
         MoveTo(*hall.bar, centre(1));
         Leave(*hall.bar);
         QCOMPARE(States(*hall.bar), QList<int>({tsAttention, tsNormal, tsActive}));
-        QCOMPARE(log.Take(), QStringList({"enter 房间一", "leave 房间一", "enter 房间二",
-                                          "leave 房间二", "enter 聊天大厅", "leave 聊天大厅",
-                                          "enter 房间一", "leave 房间一"}));
+        QCOMPARE(log.Take(), QStringList({"enter 房间一", "leave 房间一", "enter 房间二", "leave 房间二",
+                                          "enter 聊天大厅", "leave 聊天大厅", "enter 房间一", "leave 房间一"}));
 
         // A right click reports the tab but does not activate it; a left click does.
         MoveTo(*hall.bar, centre(1));
@@ -322,8 +314,7 @@ private slots:
         QCOMPARE(States(*hall.bar), QList<int>({tsActive, tsHot, tsNormal}));
         QTest::mousePress(hall.bar, Qt::LeftButton, Qt::NoModifier, QPoint(630, 10));
         QCOMPARE(hall.bar->ActiveTabIndex(), 0);
-        QCOMPARE(log.Take(), QStringList({"enter 房间一", "down right shift 房间一",
-                                          "down left - 聊天大厅"}));
+        QCOMPARE(log.Take(), QStringList({"enter 房间一", "down right shift 房间一", "down left - 聊天大厅"}));
     }
 
     void twelveRoomsShareTheBar()
@@ -487,8 +478,8 @@ private slots:
         normal.fill(QColor(10, 200, 10));
         bar.SetSkinPictures({normal});
         const QImage image = bar.grab().toImage();
-        QCOMPARE(image.pixelColor(2, 2), QColor(10, 200, 10));                 // normal: picture
-        QVERIFY(image.pixelColor(105, 20) != QColor(10, 200, 10));             // active: colours
+        QCOMPARE(image.pixelColor(2, 2), QColor(10, 200, 10));     // normal: picture
+        QVERIFY(image.pixelColor(105, 20) != QColor(10, 200, 10)); // active: colours
     }
 };
 

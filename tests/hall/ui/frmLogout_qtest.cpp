@@ -96,7 +96,7 @@ private slots:
         hall.resize(800, 600);
         hall.show();
         const struct {
-            const char* button;   // nullptr: the Escape key
+            const char* button; // nullptr: the Escape key
             Result result;
         } cases[] = {
             {"btnClose", Result::Exit},
@@ -141,7 +141,8 @@ private slots:
 
         QString sheet;
         for (const auto& b : buttons)
-            sheet += QString("QPushButton[skinName=\"%1\"] { border-image: url(app:Picture/Skin/%1.png); }\n").arg(b.skinName);
+            sheet += QString("QPushButton[skinName=\"%1\"] { border-image: url(app:Picture/Skin/%1.png); }\n")
+                         .arg(b.skinName);
         scene.dir.write("Skin/Skin.ini", "[Set]\nSkinIndex=0\n[Skins]\nPictures=Pictures.qss\n");
         scene.dir.write("Skin/Pictures.qss", sheet.toStdString());
         auto skinned = scene.Create();
@@ -153,7 +154,7 @@ private slots:
     {
         const struct {
             const char* name;
-            QSize picture;   // empty: no picture; invalid: the shipped one
+            QSize picture; // empty: no picture; invalid: the shipped one
             QSize dialog;
             QRect ad;
             int closeLeft, cancelLeft;
@@ -200,9 +201,9 @@ private slots:
         const QPoint clampedRight(desktop.left() + desktop.width() - 30, screen.top() + screen.height() - 50);
         const struct {
             const char* name;
-            QPoint hall;       // the hall window's outer top-left corner
+            QPoint hall; // the hall window's outer top-left corner
             bool centred;
-            QPoint expected;   // when not centred
+            QPoint expected; // when not centred
         } cases[] = {
             {"over the screen", QPoint(60, 50), true, {}},
             {"beyond the bottom right", screen.bottomRight() - QPoint(100, 60), false, clampedRight},
@@ -221,7 +222,7 @@ private slots:
                 shown = f.frameGeometry();
                 f.reject();
             });
-            QVERIFY2(shown.size() == QSize(380, 250), c.name);   // the shipped picture's dialog
+            QVERIFY2(shown.size() == QSize(380, 250), c.name); // the shipped picture's dialog
             if (c.centred) {
                 QVERIFY2(std::abs(shown.center().x() - hall.frameGeometry().center().x()) <= 1, c.name);
                 QVERIFY2(std::abs(shown.center().y() - hall.frameGeometry().center().y()) <= 1, c.name);
@@ -238,7 +239,7 @@ private slots:
         QDesktopServices::setUrlHandler("http", &catcher, "open");
         const struct {
             const char* adv;
-            QString opened;   // empty: nothing opens
+            QString opened; // empty: nothing opens
         } cases[] = {
             {"http://www.vlkchat.com/ad?from=logout", "http://www.vlkchat.com/ad?from=logout"},
             {"www.vlkchat.com/ad", "http://www.vlkchat.com/ad"},
@@ -279,8 +280,7 @@ private slots:
             QWidget* handle;
             QPoint at;
         } cases[] = {
-            {ad, QPoint(50, 50)},
-            {panel, QPoint(131, form->height() - 40)},   // between two buttons
+            {ad, QPoint(50, 50)}, {panel, QPoint(131, form->height() - 40)}, // between two buttons
         };
         for (const auto& c : cases) {
             const QPoint before = form->pos();

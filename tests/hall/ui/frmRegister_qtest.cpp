@@ -46,7 +46,8 @@ void InstallSkin(const TestDir& dir)
 std::string ServerConfig(const std::string& address, uint16_t httpPort)
 {
     return R"({"listen": ")" + address + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
-      "accounts": [{"number": 10001, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "小明"}],
+      "accounts": [{"number": 10001, "passwordMd5": ")" +
+           Md5Hex("123456") + R"(", "nickname": "小明"}],
       "rooms": [{"number": 501, "name": "音乐大厅", "line": 1}]})";
 }
 
@@ -57,7 +58,7 @@ public:
         QString text;
         QMessageBox::Icon icon;
         QRect geometry;
-        qint64 at;   // ms since the watch started
+        qint64 at; // ms since the watch started
     };
     QList<Seen> seen;
     QElapsedTimer clock;
@@ -148,9 +149,9 @@ private slots:
             int maxLength;
             bool password;
         } edits[] = {
-            {"edt_NickName", 30, false}, {"edt_Pwd", 32, true},    {"edt_Pwds", 32, true},
+            {"edt_NickName", 30, false}, {"edt_Pwd", 32, true},       {"edt_Pwds", 32, true},
             {"edt_Country", 50, false},  {"edt_Province", 50, false}, {"edt_Phone", 30, false},
-            {"edt_Mobile", 30, false},   {"edt_QQ", 30, false},    {"edt_Email", 50, false},
+            {"edt_Mobile", 30, false},   {"edt_QQ", 30, false},       {"edt_Email", 50, false},
         };
         for (const auto& e : edits) {
             auto* edit = Find<QLineEdit>(form, e.name);

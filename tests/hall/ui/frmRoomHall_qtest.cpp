@@ -38,8 +38,10 @@ const std::string kAddress = "127.0.0.32";
 std::string Config(uint16_t httpPort)
 {
     return R"({"listen": ")" + kAddress + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
-      "accounts": [{"number": 10001, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "小明", "roomLimit": 3},
-                   {"number": 10002, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "<img src=r.png>"}],
+      "accounts": [{"number": 10001, "passwordMd5": ")" +
+           Md5Hex("123456") + R"(", "nickname": "小明", "roomLimit": 3},
+                   {"number": 10002, "passwordMd5": ")" +
+           Md5Hex("123456") + R"(", "nickname": "<img src=r.png>"}],
       "rooms": [{"number": 501, "name": "音乐大厅", "line": 1, "notice": "欢迎"},
                 {"number": 502, "name": "K歌之王", "line": 2, "password": "8888"},
                 {"number": 503, "name": "夜色温柔", "line": 3},
@@ -60,8 +62,8 @@ template <class W>
 W* Visible(const char* objectName = nullptr)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<W*>(w); found && found->isVisible()
-            && (!objectName || found->objectName() == objectName))
+        if (auto* found = qobject_cast<W*>(w);
+            found && found->isVisible() && (!objectName || found->objectName() == objectName))
             return found;
     return nullptr;
 }
@@ -116,7 +118,7 @@ private slots:
         QCOMPARE(hall_->findChild<QLabel*>("lblNick")->text(), QString("昵称：小明"));
         QVERIFY(hall_->Catalogues());
         QCOMPARE(Captions(Tabs()), QStringList{"聊天大厅"});
-        QTest::qWait(THallSession::kEnterThrottle);   // the hall takes no room link in its first 2 s
+        QTest::qWait(THallSession::kEnterThrottle); // the hall takes no room link in its first 2 s
     }
 
     void cleanup()
@@ -179,7 +181,7 @@ private slots:
         Navigate("vlkroomid:503,0");
         QTRY_COMPARE_WITH_TIMEOUT(Tabs().TabCount(), 3, 10000);
 
-        hall_->Attention(hall_->RoomWindow(503));   // the active room: no change
+        hall_->Attention(hall_->RoomWindow(503)); // the active room: no change
         QCOMPARE(Tabs().Tabs(2)->State(), int(tsActive));
         hall_->Attention(hall_->RoomWindow(501));
         QCOMPARE(Tabs().Tabs(1)->State(), int(tsAttention));
@@ -188,7 +190,7 @@ private slots:
 
         hall_->ExitRoom(hall_->RoomWindow(501), 501, "房间已关闭");
         QCOMPARE(Captions(Tabs()), (QStringList{"聊天大厅", "夜色温柔"}));
-        QCOMPARE(Tabs().ActiveTabIndex(), 1);   // the next tab takes the removed active one's place
+        QCOMPARE(Tabs().ActiveTabIndex(), 1); // the next tab takes the removed active one's place
         auto* notice = Visible<TfrmShowMessage>();
         QVERIFY(notice);
         QCOMPARE(notice->windowTitle(), QString("退出房间"));
@@ -204,12 +206,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Tabs().TabCount(), 2, 10000);
         // A link in a room's chat: no 2 s pause as for the hall page's links.
         const auto click = [this](int32_t in, int32_t to) { hall_->RoomWindow(in)->FrameChat()->OnClickRoomLink(to); };
-        click(501, 501);   // the room itself: nothing new
+        click(501, 501); // the room itself: nothing new
         click(501, 503);
         QTRY_COMPARE_WITH_TIMEOUT(Captions(Tabs()), (QStringList{"聊天大厅", "音乐大厅", "夜色温柔"}), 10000);
         click(503, 504);
         QTRY_COMPARE_WITH_TIMEOUT(Tabs().TabCount(), 4, 10000);
-        click(504, 501);   // a room already open comes to the front
+        click(504, 501); // a room already open comes to the front
         QCOMPARE(Tabs().ActiveTabIndex(), 1);
         QVERIFY(!Visible<TfrmShowMessage>());
 
@@ -224,7 +226,8 @@ private slots:
             box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
             QCOMPARE(Tabs().TabCount(), 4 - int(yes));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(Captions(Tabs()), (QStringList{"聊天大厅", "音乐大厅", "夜色温柔", "老歌新唱"}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Captions(Tabs()), (QStringList{"聊天大厅", "音乐大厅", "夜色温柔", "老歌新唱"}),
+                                  10000);
         QVERIFY(!Visible<TfrmShowMessage>());
     }
 
@@ -250,7 +253,7 @@ private slots:
         QVERIFY(QApplication::focusWidget() != input(501) && QApplication::focusWidget() != input(503));
         clickTab(1);
         QCOMPARE(QApplication::focusWidget(), input(501));
-        hall_->findChild<QPushButton*>("btnClose")->click();   // closes room 501; 503 takes its place
+        hall_->findChild<QPushButton*>("btnClose")->click(); // closes room 501; 503 takes its place
         QCOMPARE(QApplication::focusWidget(), input(503));
     }
 
@@ -275,7 +278,7 @@ private slots:
         QVERIFY(retry->isVisible());
         QCOMPARE(retry->text(), QString("重试"));
         QVERIFY(error->geometry().contains(hall_->HallView()->geometry()));
-        QTRY_VERIFY_WITH_TIMEOUT(tries.count() >= 3, 10000);   // tried again by itself
+        QTRY_VERIFY_WITH_TIMEOUT(tries.count() >= 3, 10000); // tried again by itself
         QVERIFY(error->isVisible());
 
         // Once the server is back, the next try loads the page and the trying stops.
@@ -290,7 +293,8 @@ private slots:
 
         // The retry button does not wait for the next try.
         hall_->SetPageRetryInterval(3600 * 1000);
-        hall_->HallView()->setUrl(QUrl(QString("http://%1:%2/hall.html").arg(kAddress.c_str()).arg(FreeTcpPort(kAddress))));
+        hall_->HallView()->setUrl(
+            QUrl(QString("http://%1:%2/hall.html").arg(kAddress.c_str()).arg(FreeTcpPort(kAddress))));
         QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 10000);
         retry->click();
         QTRY_VERIFY_WITH_TIMEOUT(!error->isVisible(), 10000);
@@ -357,14 +361,16 @@ private slots:
     void countsDownAndPressesItself()
     {
         int closed = 0;
-        QPointer<TfrmShowMessage> notice = TfrmShowMessage::Show("登录", "服务器连接超时！", [&] { ++closed; }, nullptr);
+        QPointer<TfrmShowMessage> notice = TfrmShowMessage::Show(
+            "登录", "服务器连接超时！", [&] { ++closed; }, nullptr);
         auto* ok = notice->findChild<QPushButton*>("btnOK");
         QCOMPARE(ok->text(), QString("确认(5)"));
         QTRY_COMPARE_WITH_TIMEOUT(ok->text(), QString("确认(4)"), 1500);
         QTRY_VERIFY_WITH_TIMEOUT(!notice, 6000);
         QCOMPARE(closed, 1);
 
-        notice = TfrmShowMessage::Show("登录", "x", [&] { ++closed; }, nullptr);
+        notice = TfrmShowMessage::Show(
+            "登录", "x", [&] { ++closed; }, nullptr);
         notice->findChild<QPushButton*>("btnOK")->click();
         QTRY_VERIFY(!notice);
         QCOMPARE(closed, 2);
@@ -377,8 +383,8 @@ private slots:
         QVERIFY(SaveColourPicture(QString::fromStdString(dir.appPath()) + "r.png", Qt::red));
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(QString::fromStdString(dir.appPath())));
-        QPointer<TfrmShowMessage> notice =
-            TfrmShowMessage::Show("进入房间", "<img src=\"r.png\">房间已满", {}, nullptr);
+        QPointer<TfrmShowMessage> notice = TfrmShowMessage::Show("进入房间", "<img src=\"r.png\">房间已满", {},
+                                                                 nullptr);
         auto* text = notice->findChild<QLabel*>("lblText");
         QCOMPARE(text->text(), QString("<img src=\"r.png\">房间已满"));
         QVERIFY(!ShowsColour(*text, Qt::red));

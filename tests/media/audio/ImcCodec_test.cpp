@@ -21,7 +21,7 @@ extern "C" {
 namespace vlk {
 namespace {
 
-constexpr size_t kChunk = 1600;  // 100 ms
+constexpr size_t kChunk = 1600; // 100 ms
 
 // Counts what libavcodec reports at warning level or worse while a test runs: a block whose
 // allocation the decoder derives differently from the encoder shows up as a read past its end.

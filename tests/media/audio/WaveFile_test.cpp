@@ -54,8 +54,8 @@ TEST(WaveFile, DamagedFilesAreRefused)
 TEST(WaveFile, OtherSampleFormatsParseWithoutSamples)
 {
     std::vector<uint8_t> bytes = MakeWave(std::vector<int16_t>(4, 1), 44100, 2);
-    bytes[20] = 3;   // IEEE float
-    bytes[34] = 32;  // bits
+    bytes[20] = 3;  // IEEE float
+    bytes[34] = 32; // bits
     TWaveData wave;
     std::string error;
     ASSERT_TRUE(ParseWave(bytes, wave, error)) << error;

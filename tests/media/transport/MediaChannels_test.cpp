@@ -108,10 +108,10 @@ TEST(MediaChannels, GapsAreRecordedAtTheSenderAndARepairIsDeliveredOnce)
 
 TEST(MediaChannels, EachNumberIsAskedForTwiceFiveHundredMsApartThenGivenUp)
 {
-    constexpr uint32_t t = 100000;   // a recorded gap's last request is tick 0: long ago
+    constexpr uint32_t t = 100000; // a recorded gap's last request is tick 0: long ago
     TMediaChannels channels;
     Receive(channels, 10, t);
-    Receive(channels, 12, t);   // 1..9 and 11 missing
+    Receive(channels, 12, t); // 1..9 and 11 missing
     EXPECT_EQ(Scan(channels, t + 1).size(), 10u) << "the first request goes at the next scan";
     EXPECT_TRUE(Scan(channels, t + 501).empty()) << "500 ms are not more than 500";
     EXPECT_EQ(Receive(channels, 11, t + 501), TMediaChannels::TVerdict::Deliver);

@@ -32,20 +32,22 @@ const std::string kAddress = "127.0.0.47";
 const uint32_t kServer = inet_addr(kAddress.c_str());
 constexpr uint16_t kMediaPort = 24011, kRelayPort = 24012;
 constexpr int32_t kSinger = 10001;
-constexpr uint32_t kCounted = 1500;   // packets whose arrival counts
-constexpr uint32_t kTail = 60;        // sent after them, so that their last gaps show
+constexpr uint32_t kCounted = 1500; // packets whose arrival counts
+constexpr uint32_t kTail = 60;      // sent after them, so that their last gaps show
 
 std::string Config(uint16_t httpPort, uint16_t announcedRelayPort)
 {
     std::string accounts;
     for (int32_t number = kSinger; number < kSinger + 4; ++number)
-        accounts += std::string(accounts.empty() ? "" : ",") + R"({"number": )" + std::to_string(number)
-                    + R"(, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "m)" + std::to_string(number)
-                    + R"("})";
+        accounts += std::string(accounts.empty() ? "" : ",") + R"({"number": )" + std::to_string(number) +
+                    R"(, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "m)" + std::to_string(number) +
+                    R"("})";
     return R"({"listen": ")" + kAddress + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
       "mediaPorts": [24011, 24022, 24033], "relayPorts": [24012, 24023, 24034],
-      "announcedRelayPorts": [)" + std::to_string(announcedRelayPort) + R"(, 24023, 24034],
-      "accounts": [)" + accounts + R"(], "rooms": [{"number": 501, "name": "音乐大厅", "line": 1}]})";
+      "announcedRelayPorts": [)" +
+           std::to_string(announcedRelayPort) + R"(, 24023, 24034],
+      "accounts": [)" +
+           accounts + R"(], "rooms": [{"number": 501, "name": "音乐大厅", "line": 1}]})";
 }
 
 // A member logged in to the hall: the log-in answer carries the member's MediaValue.
@@ -114,14 +116,15 @@ TEST(MediaThroughServer, EveryWatcherGetsTheStreamWholeAndEachPacketOnceThroughL
     std::vector<std::unique_ptr<Member>> members;
     for (int32_t number = kSinger; number < kSinger + 4; ++number)
         members.push_back(std::make_unique<Member>(number));
-    ASSERT_TRUE(RunUntil(loop, [&] {
-        return std::all_of(members.begin(), members.end(), [](const auto& m) { return m->LoggedIn(); });
-    }, 10000));
+    ASSERT_TRUE(RunUntil(
+        loop, [&] { return std::all_of(members.begin(), members.end(), [](const auto& m) { return m->LoggedIn(); }); },
+        10000));
     server.Console("mic 501 10001 on");
 
     TSendClient singer(0, members[0]->cfg.MediaValue);
     singer.Start(kServer, uplink.PortFacingA());
-    ASSERT_TRUE(RunUntil(loop, [&] { return singer.Registered(); }, 10000));
+    ASSERT_TRUE(RunUntil(
+        loop, [&] { return singer.Registered(); }, 10000));
 
     std::vector<std::unique_ptr<Watcher>> watchers;
     for (size_t i = 1; i < members.size(); ++i) {
@@ -137,26 +140,32 @@ TEST(MediaThroughServer, EveryWatcherGetsTheStreamWholeAndEachPacketOnceThroughL
         watcher->client->Start(kServer, kMediaPort);
         watchers.push_back(std::move(watcher));
     }
-    ASSERT_TRUE(RunUntil(loop, [&] {
-        return std::all_of(watchers.begin(), watchers.end(),
-                           [](const auto& w) { return w->client->State() == TRecvClient::StateRegistered; });
-    }, 10000));
+    ASSERT_TRUE(RunUntil(
+        loop,
+        [&] {
+            return std::all_of(watchers.begin(), watchers.end(),
+                               [](const auto& w) { return w->client->State() == TRecvClient::StateRegistered; });
+        },
+        10000));
 
     // Warm-up packets (numbers from 1000000) until every watcher hears the stream: a subscription
     // the lossy hop ate is sent again by switching a channel off and on.
     std::vector<uint8_t> payload(400, 0x5A);
     uint32_t warmUp = 1000000;
-    ASSERT_TRUE(RunUntil(loop, [&] {
-        std::memcpy(payload.data(), &warmUp, 4);
-        singer.SendPack(static_cast<uint8_t>(1 + warmUp % 2), payload.data(), payload.size());
-        if (++warmUp % 20 == 0)
-            for (const auto& w : watchers)
-                if (w->Distinct() == 0) {
-                    w->client->SetChannel(2, false);
-                    w->client->SetChannel(2, true);
-                }
-        return std::all_of(watchers.begin(), watchers.end(), [](const auto& w) { return w->Distinct() > 0; });
-    }, 10000));
+    ASSERT_TRUE(RunUntil(
+        loop,
+        [&] {
+            std::memcpy(payload.data(), &warmUp, 4);
+            singer.SendPack(static_cast<uint8_t>(1 + warmUp % 2), payload.data(), payload.size());
+            if (++warmUp % 20 == 0)
+                for (const auto& w : watchers)
+                    if (w->Distinct() == 0) {
+                        w->client->SetChannel(2, false);
+                        w->client->SetChannel(2, true);
+                    }
+            return std::all_of(watchers.begin(), watchers.end(), [](const auto& w) { return w->Distinct() > 0; });
+        },
+        10000));
 
     // The stream: video and audio packets in turn, 400 a second.
     for (uint32_t number = 0; number < kCounted + kTail; ++number) {
@@ -166,12 +175,16 @@ TEST(MediaThroughServer, EveryWatcherGetsTheStreamWholeAndEachPacketOnceThroughL
     }
     const auto countedArrived = [&](Watcher& w) {
         std::lock_guard lock(w.mutex);
-        return static_cast<size_t>(std::count_if(w.arrivals.begin(), w.arrivals.end(),
-                                                 [](const auto& a) { return a.first < kCounted; }));
+        return static_cast<size_t>(
+            std::count_if(w.arrivals.begin(), w.arrivals.end(), [](const auto& a) { return a.first < kCounted; }));
     };
-    RunUntil(loop, [&] {
-        return std::all_of(watchers.begin(), watchers.end(), [&](const auto& w) { return countedArrived(*w) == kCounted; });
-    }, 5000);
+    RunUntil(
+        loop,
+        [&] {
+            return std::all_of(watchers.begin(), watchers.end(),
+                               [&](const auto& w) { return countedArrived(*w) == kCounted; });
+        },
+        5000);
 
     for (size_t i = 0; i < watchers.size(); ++i) {
         Watcher& w = *watchers[i];

@@ -41,8 +41,7 @@ uint64_t Fingerprint(const std::vector<uint8_t>& bytes)
 
 TImpairmentRelay::TImpairmentRelay(uint32_t address, uint32_t addrA, uint16_t portA, uint32_t addrB, uint16_t portB,
                                    Options options)
-    : options_(options), address_(address), learning_(portA == 0), addrB_(addrB), portB_(portB),
-      random_(options.seed)
+    : options_(options), address_(address), learning_(portA == 0), addrB_(addrB), portB_(portB), random_(options.seed)
 {
     fdA_ = OpenSocket(address, portFacingA_);
     if (!learning_) {
@@ -116,7 +115,8 @@ void TImpairmentRelay::Forward(int from)
     while (true) {
         sockaddr_in sender{};
         socklen_t senderLength = sizeof sender;
-        const ssize_t n = recvfrom(from, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
+        const ssize_t n = recvfrom(from, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&sender),
+                                   &senderLength);
         if (n < 0)
             return;
         std::vector<uint8_t> datagram(bytes.begin(), bytes.begin() + n);

@@ -22,9 +22,9 @@ inline constexpr uint16_t kClientPort = 5100;
 
 struct TFakeRoomView : IChatFrameView, IRoomHallLink {
     std::vector<std::string> exits;
-    std::vector<std::string> lines;    // private HTML
-    std::vector<std::string> system;   // "kind/screen text"
-    std::vector<std::string> users;    // "+number" entering, "-number" leaving
+    std::vector<std::string> lines;  // private HTML
+    std::vector<std::string> system; // "kind/screen text"
+    std::vector<std::string> users;  // "+number" entering, "-number" leaving
     void ExitRoom(const std::string& reason) override { exits.push_back(reason); }
     void AddPrivateHTML(const std::string& html) override { lines.push_back(html); }
     void AddUserEnter(const TEnteringUser& user) override { users.push_back("+" + std::to_string(user.number)); }
@@ -48,8 +48,8 @@ struct TFakeRoomView : IChatFrameView, IRoomHallLink {
     int attention = 0;
     static std::string Chat(const char* screen, const TChatMessage& m)
     {
-        return std::string(screen) + " " + std::to_string(m.sender.number) + ">" + std::to_string(m.receiver.number)
-               + (m.whisper ? " w " : " ") + m.html + " (" + m.time + ")";
+        return std::string(screen) + " " + std::to_string(m.sender.number) + ">" + std::to_string(m.receiver.number) +
+               (m.whisper ? " w " : " ") + m.html + " (" + m.time + ")";
     }
     void AddChatPrivate(const TChatMessage& m) override
     {
@@ -63,8 +63,8 @@ struct TFakeRoomView : IChatFrameView, IRoomHallLink {
     }
     void AddFunWord(const TChatUser& s, const TChatUser& r, int32_t number, bool isPrivate) override
     {
-        funWords.push_back(std::to_string(s.number) + ">" + std::to_string(r.number) + " " + std::to_string(number)
-                           + (isPrivate ? " pri" : ""));
+        funWords.push_back(std::to_string(s.number) + ">" + std::to_string(r.number) + " " + std::to_string(number) +
+                           (isPrivate ? " pri" : ""));
     }
     void AddDice(const std::string& prefix, int32_t a, int32_t b) override
     {
@@ -72,7 +72,10 @@ struct TFakeRoomView : IChatFrameView, IRoomHallLink {
     }
     void AddLabaText(const std::string& html) override { laba.push_back(html); }
     void Attention() override { ++attention; }
-    void ShowNotice(const std::string& caption, const std::string& text) override { notices.push_back(caption + ":" + text); }
+    void ShowNotice(const std::string& caption, const std::string& text) override
+    {
+        notices.push_back(caption + ":" + text);
+    }
 };
 
 inline TRoomInfo Room(int16_t line)
@@ -104,7 +107,7 @@ struct RoomClient {
     TMemoryUDP* endpoint = new TMemoryUDP;
     TRoomSession session{"/app/", 42, view, view, {}, std::unique_ptr<TUDP>(endpoint)};
     TMemoryChannel server;
-    std::vector<std::vector<uint8_t>> atServer;   // plain messages, in arrival order
+    std::vector<std::vector<uint8_t>> atServer; // plain messages, in arrival order
 
     explicit RoomClient(const TLocalUserInfo& me = Me(), const TRoomInfo& room = Room(2))
     {
@@ -154,6 +157,5 @@ struct RoomClient {
 };
 
 struct RoomFixture : ::testing::Test, RoomClient {};
-
 
 } // namespace vlk::test

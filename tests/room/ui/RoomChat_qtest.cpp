@@ -36,9 +36,12 @@ std::string Config(uint16_t httpPort)
 {
     const std::string digest = Md5Hex("123456");
     return R"({"listen": ")" + kAddress + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
-      "accounts": [{"number": 10001, "passwordMd5": ")" + digest + R"(", "nickname": "小明"},
-                   {"number": 10002, "passwordMd5": ")" + digest + R"(", "nickname": "小红"},
-                   {"number": 10003, "passwordMd5": ")" + digest + R"(", "nickname": "阿强"}],
+      "accounts": [{"number": 10001, "passwordMd5": ")" +
+           digest + R"(", "nickname": "小明"},
+                   {"number": 10002, "passwordMd5": ")" +
+           digest + R"(", "nickname": "小红"},
+                   {"number": 10003, "passwordMd5": ")" +
+           digest + R"(", "nickname": "阿强"}],
       "rooms": [{"number": 501, "name": "音乐大厅", "line": 1, "chatInterval": 0, "muted": [10003]}]})";
 }
 
@@ -133,7 +136,7 @@ private slots:
             QVERIFY2(m->Frame().PublicScreen()->toPlainText().contains("小明(10001) 对 大家 说: 大家好"),
                      qPrintable(m->Frame().PublicScreen()->toPlainText()));
         }
-        QVERIFY(ming.Private().contains("大家好"));   // the sender sees the line at once, privately
+        QVERIFY(ming.Private().contains("大家好")); // the sender sees the line at once, privately
 
         // A whisper to 小红 reaches her only.
         ming.Frame().SelectTarget(10002, "小红");

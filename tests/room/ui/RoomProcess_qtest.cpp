@@ -17,15 +17,18 @@ using namespace vlk::test;
 
 namespace {
 
-const std::string kAddress = "127.0.0.34";   // the address the test's server-list module names
+const std::string kAddress = "127.0.0.34"; // the address the test's server-list module names
 
 std::string Config(uint16_t httpPort)
 {
     const std::string digest = Md5Hex("123456");
     return R"({"listen": ")" + kAddress + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
-      "accounts": [{"number": 10001, "passwordMd5": ")" + digest + R"(", "nickname": "室主"},
-                   {"number": 10002, "passwordMd5": ")" + digest + R"(", "nickname": "会员"},
-                   {"number": 10003, "passwordMd5": ")" + digest + R"(", "nickname": "隐身", "hidden": true}],
+      "accounts": [{"number": 10001, "passwordMd5": ")" +
+           digest + R"(", "nickname": "室主"},
+                   {"number": 10002, "passwordMd5": ")" +
+           digest + R"(", "nickname": "会员"},
+                   {"number": 10003, "passwordMd5": ")" +
+           digest + R"(", "nickname": "隐身", "hidden": true}],
       "rooms": [{"number": 501, "name": "音乐大厅", "line": 1, "owner": 10001}]})";
 }
 
@@ -88,7 +91,7 @@ private slots:
         Client hidden(dir, 10003, shot);
         QTRY_VERIFY2_WITH_TIMEOUT(owner.log.contains("room 501: 朋友(3)"), qPrintable(owner.log), 60000);
         QVERIFY(hidden.process.waitForFinished(60000));
-        QVERIFY2(hidden.log.contains("room 501: 朋友(3)"), qPrintable(hidden.log));   // hidden members see themselves
+        QVERIFY2(hidden.log.contains("room 501: 朋友(3)"), qPrintable(hidden.log)); // hidden members see themselves
         QTRY_COMPARE_WITH_TIMEOUT(owner.LastCount(), QString("朋友(2)"), 30000);
         QVERIFY2(!member.log.contains("room 501: 朋友(3)"), qPrintable(member.log));
         QCOMPARE(member.LastCount(), QString("朋友(2)"));

@@ -40,7 +40,7 @@ private slots:
         const QPoint second(40, 34 + 17);
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, second);
         QTest::mouseClick(view.viewport(), Qt::RightButton, {}, QPoint(40, 10));
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(40, 10));   // with a key: nothing
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(40, 10)); // with a key: nothing
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(40, 150));                 // below the rows
         QCOMPARE(events, (QStringList{"select 10002", "operate 10001"}));
         QCOMPARE(view.SelectedRow(), 0);

@@ -35,7 +35,7 @@ private slots:
         QCOMPARE(qApp->styleSheet(), dm.CSkinList().at(1));
         QCOMPARE(TIniFile(dir.appPath() + "Skin/Skin.ini").ReadInteger("Set", "SkinIndex", -1), 1);
 
-        dm.SetSkinIndex(9);   // beyond the list: the first skin, but the choice is still stored
+        dm.SetSkinIndex(9); // beyond the list: the first skin, but the choice is still stored
         QCOMPARE(dm.SkinIndex(), 0);
         QCOMPARE(TIniFile(dir.appPath() + "Skin/Skin.ini").ReadInteger("Set", "SkinIndex", -1), 9);
         TGlobalDM reopened(dir.appPath());

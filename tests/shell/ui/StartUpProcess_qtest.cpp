@@ -51,11 +51,8 @@ private slots:
             std::vector<std::string> args;
             const char* window;
         } cases[] = {
-            {{}, "登录"},
-            {{two[0]}, "登录"},
-            {{two[0], two[1], "extra"}, "登录"},
-            {two, "测试社区"},
-            {guest, "测试社区"},
+            {{}, "登录"},      {{two[0]}, "登录"},  {{two[0], two[1], "extra"}, "登录"},
+            {two, "测试社区"}, {guest, "测试社区"},
         };
         for (const auto& c : cases) {
             std::filesystem::remove(dir.path() / "shot.png");

@@ -110,7 +110,9 @@ private slots:
         QVERIFY(Find<QPushButton>(form, "btn_TouristUser")->isVisible());
         QVERIFY(Find<QPushButton>(form, "btnLogin")->isDefault());
         QCOMPARE(Find<QLineEdit>(form, "edtUserPwd")->maxLength(), 32);
-        QVERIFY(Find<QLabel>(form, "lblForgotPassword")->text().contains(QString::fromStdString(scene.cfg.ForgotPasswordURL)));
+        QVERIFY(Find<QLabel>(form, "lblForgotPassword")
+                    ->text()
+                    .contains(QString::fromStdString(scene.cfg.ForgotPasswordURL)));
         QVERIFY(!qApp->styleSheet().isEmpty());
     }
 
@@ -142,7 +144,7 @@ private slots:
         QCOMPARE(user->currentText(), QString("12"));
 
         user->lineEdit()->selectAll();
-        user->lineEdit()->insert("abc");   // what a paste does
+        user->lineEdit()->insert("abc"); // what a paste does
         QTest::keyClicks(password, "pw");
         Seen seen;
         AnswerNextMessage(seen, QMessageBox::Ok);
@@ -170,12 +172,12 @@ private slots:
         QCOMPARE(user->currentText(), QString("10001"));
         QCOMPARE(password->text(), QString());
 
-        user->setCurrentIndex(1);   // picking a remembered number fills its password
+        user->setCurrentIndex(1); // picking a remembered number fills its password
         QCOMPARE(password->text(), QString("stored"));
 
         QVERIFY(scene.Show());
         Find<QCheckBox>(form, "CBMemPwd")->setChecked(true);
-        QTest::keyClick(password, Qt::Key_Return);   // the default button
+        QTest::keyClick(password, Qt::Key_Return); // the default button
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(form.Identity().UserID, 10002);
         QCOMPARE(QString::fromStdString(form.Identity().PasswordDigest), QString::fromStdString(Md5Hex("stored")));

@@ -26,15 +26,15 @@ struct TSentDatagram {
 
 class TMediaFixture {
 public:
-    static constexpr int32_t kRoom = 501;   // line 1
+    static constexpr int32_t kRoom = 501; // line 1
     static constexpr int32_t kLine = 1;
 
     ManualClock clock{100000};
     ClockScope scope{clock};
     server::TServerConfig config = server::ParseServerConfig(kHarnessConfig);
     server::TOnlineUsers online;
-    std::vector<TSentDatagram> fromMedia;   // the media server's socket: replies and the relay's resend requests
-    std::vector<TSentDatagram> fromRelay;   // the relay's socket: the streams
+    std::vector<TSentDatagram> fromMedia; // the media server's socket: replies and the relay's resend requests
+    std::vector<TSentDatagram> fromRelay; // the relay's socket: the streams
     server::TRelay relay{Keep(fromMedia), Keep(fromRelay)};
     server::TMediaServer media{config, kLine, online, relay, Keep(fromMedia)};
 
@@ -75,12 +75,12 @@ public:
         return fromMedia.size() == 1 ? ParseSenderReply(fromMedia[0].bytes.data(), fromMedia[0].bytes.size())
                                      : std::nullopt;
     }
-    std::optional<TWatcherReply> RegisterWatcher(const server::TOnlineUser& user, int32_t broadcaster,
-                                                 uint32_t address, uint16_t port)
+    std::optional<TWatcherReply> RegisterWatcher(const server::TOnlineUser& user, int32_t broadcaster, uint32_t address,
+                                                 uint16_t port)
     {
         fromMedia.clear();
-        ToMedia(BuildRegister({mediacmd::kRegisterWatcher, RegisterText(user.MediaValue),
-                               static_cast<uint32_t>(broadcaster)}),
+        ToMedia(BuildRegister(
+                    {mediacmd::kRegisterWatcher, RegisterText(user.MediaValue), static_cast<uint32_t>(broadcaster)}),
                 address, port);
         return fromMedia.size() == 1 ? ParseWatcherReply(fromMedia[0].bytes.data(), fromMedia[0].bytes.size())
                                      : std::nullopt;
@@ -96,8 +96,8 @@ public:
     }
 
     // A watcher at host asks the media server (from controlPort) and subscribes from dataPort.
-    void Watch(const server::TOnlineUser& watcher, int32_t broadcaster, uint32_t host, uint16_t dataPort,
-               uint32_t mask, uint16_t controlPort = 7000)
+    void Watch(const server::TOnlineUser& watcher, int32_t broadcaster, uint32_t host, uint16_t dataPort, uint32_t mask,
+               uint16_t controlPort = 7000)
     {
         RegisterWatcher(watcher, broadcaster, host, controlPort);
         ToRelay(BuildSubscribe({static_cast<uint32_t>(broadcaster), mask}), host, dataPort);

@@ -83,7 +83,7 @@ public:
     server::TServerConfig config;
     server::TAccountBook accounts;
     server::TOnlineUsers online;
-    std::map<uint16_t, TMemoryUDP*> serverEndpoints;   // by port
+    std::map<uint16_t, TMemoryUDP*> serverEndpoints; // by port
     std::unique_ptr<server::THallServer> hall;
     std::vector<std::unique_ptr<server::TRoomServer>> lines;
 
@@ -99,7 +99,8 @@ public:
         for (int32_t line = 1; line <= 3; ++line) {
             endpoint = new TMemoryUDP;
             serverEndpoints[RoomLinePort(line)] = endpoint;
-            lines.push_back(std::make_unique<server::TRoomServer>(config, line, online, std::unique_ptr<TUDP>(endpoint)));
+            lines.push_back(
+                std::make_unique<server::TRoomServer>(config, line, online, std::unique_ptr<TUDP>(endpoint)));
             lines.back()->DateTimeNow = [] { return 46000.5; };
             lines.back()->Start();
         }
@@ -149,7 +150,8 @@ public:
                 for (const auto& d : std::exchange(client->link.endpoint->sent, {})) {
                     moved = true;
                     if (d.address == config.ListenAddress && serverEndpoints.contains(d.port))
-                        serverEndpoints[d.port]->DoReadPack(client->address, client->port, d.bytes.size(), d.bytes.data());
+                        serverEndpoints[d.port]->DoReadPack(client->address, client->port, d.bytes.size(),
+                                                            d.bytes.data());
                 }
             for (auto& [port, endpoint] : serverEndpoints)
                 for (const auto& d : std::exchange(endpoint->sent, {})) {
