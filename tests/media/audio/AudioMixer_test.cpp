@@ -1,0 +1,172 @@
+// The playback mixer: per-source gains, silence for a source without data, removal, the bounded
+// ring, and the soft limiter that keeps loud sums off full scale without touching quiet ones.
+#include "media/audio/AudioMixer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <vector>
+
+namespace vlk {
+namespace {
+
+constexpr double kRate = 16000;
+
+std::vector<int16_t> Sine(double hz, double amplitude, size_t count)
+{
+    std::vector<int16_t> s(count);
+    for (size_t i = 0; i < count; ++i)
+        s[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * std::numbers::pi * hz * i / kRate)));
+    return s;
+}
+
+std::vector<int16_t> Mix(TAudioMixer& mixer, size_t count)
+{
+    std::vector<int16_t> out(count, 12345);
+    mixer.Mix(out.data(), count);
+    return out;
+}
+
+TEST(AudioMixer, TwoFullScaleSinesAreLimitedSoftly)
+{
+    constexpr size_t kCount = 16000;
+    const auto a = Sine(440, 32767, kCount);
+    const auto b = Sine(660, 32767, kCount);
+    TAudioMixer mixer;
+    const int ia = mixer.AddSource();
+    const int ib = mixer.AddSource();
+    mixer.Write(ia, a.data(), a.size());
+    mixer.Write(ib, b.data(), b.size());
+    const auto out = Mix(mixer, kCount);
+
+    int peak = 0;
+    size_t limited = 0;
+    for (size_t i = 0; i < kCount; ++i) {
+        const int sum = a[i] + b[i];
+        ASSERT_NE(out[i], 32767) << i;
+        ASSERT_NE(out[i], -32768) << i;
+        ASSERT_NE(out[i], -32767) << i;
+        peak = std::max(peak, std::abs(int{out[i]}));
+        if (std::abs(sum) <= TAudioMixer::kThreshold) {
+            ASSERT_LE(std::abs(out[i] - sum), 1) << i;
+        } else {
+            ++limited;
+            ASSERT_GT(out[i] * sum, 0) << i; // no wrap to the other sign
+            ASSERT_GT(std::abs(int{out[i]}), TAudioMixer::kThreshold) << i;
+            ASSERT_LE(std::abs(int{out[i]}), std::abs(sum)) << i;
+        }
+    }
+    EXPECT_GT(limited, kCount / 10);
+    EXPECT_LE(peak, TAudioMixer::kCeiling);
+}
+
+// The curve over every sum two full-scale sources can make: transparent to the threshold, then
+// rising all the way, so no range of louder sums flattens into one value.
+TEST(AudioMixer, LimiterCurveIsTransparentThenStrictlyRising)
+{
+    for (int x = -16384; x <= 16384; ++x)
+        ASSERT_EQ(TAudioMixer::SoftLimit(static_cast<float>(x)), x);
+    for (int x = 16384; x + 1000 <= 65534; x += 100) {
+        ASSERT_LT(TAudioMixer::SoftLimit(static_cast<float>(x)), TAudioMixer::SoftLimit(static_cast<float>(x + 1000)))
+            << x;
+        ASSERT_GT(TAudioMixer::SoftLimit(static_cast<float>(-x)), TAudioMixer::SoftLimit(static_cast<float>(-x - 1000)))
+            << x;
+    }
+    EXPECT_EQ(TAudioMixer::SoftLimit(1e9f), TAudioMixer::kCeiling);
+    EXPECT_EQ(TAudioMixer::SoftLimit(-1e9f), -TAudioMixer::kCeiling);
+}
+
+TEST(AudioMixer, GainsApply)
+{
+    struct Case {
+        const char* what;
+        float gainA;
+        float gainB;
+        int expected; // A writes 10000, B writes 4000
+    } cases[] = {
+        {"unity", 1.0f, 1.0f, 14000},        {"half and quarter", 0.5f, 0.25f, 6000}, {"A muted", 0.0f, 1.0f, 4000},
+        {"above 1 is 1", 3.0f, 0.0f, 10000}, {"below 0 is 0", -1.0f, 0.5f, 2000},
+    };
+    for (const auto& c : cases) {
+        TAudioMixer mixer;
+        const int a = mixer.AddSource();
+        const int b = mixer.AddSource(0.5f);
+        mixer.SetGain(a, c.gainA);
+        mixer.SetGain(b, c.gainB);
+        const std::vector<int16_t> loud(100, 10000), quiet(100, 4000);
+        mixer.Write(a, loud.data(), loud.size());
+        mixer.Write(b, quiet.data(), quiet.size());
+        EXPECT_EQ(Mix(mixer, 100), std::vector<int16_t>(100, c.expected)) << c.what;
+    }
+}
+
+TEST(AudioMixer, MissingDataIsSilence)
+{
+    TAudioMixer mixer;
+    const int a = mixer.AddSource();
+    mixer.AddSource(); // never written
+    EXPECT_EQ(Mix(mixer, 50), std::vector<int16_t>(50, 0)) << "nothing written";
+
+    const std::vector<int16_t> some = {100, 200, 300};
+    mixer.Write(a, some.data(), some.size());
+    EXPECT_EQ(Mix(mixer, 2), (std::vector<int16_t>{100, 200})) << "part of it";
+    EXPECT_EQ(Mix(mixer, 3), (std::vector<int16_t>{300, 0, 0})) << "the rest, then silence";
+    EXPECT_EQ(Mix(mixer, 600), std::vector<int16_t>(600, 0)) << "more than a block";
+}
+
+TEST(AudioMixer, RemovedSourceIsGoneAndItsIdStale)
+{
+    TAudioMixer mixer;
+    const int a = mixer.AddSource();
+    const int b = mixer.AddSource();
+    const std::vector<int16_t> one(10, 1000), two(10, 20);
+    mixer.Write(a, one.data(), one.size());
+    mixer.Write(b, two.data(), two.size());
+    mixer.RemoveSource(a);
+    EXPECT_EQ(Mix(mixer, 10), std::vector<int16_t>(10, 20)) << "queued samples of a removed source";
+
+    const int c = mixer.AddSource(); // takes the removed one's place
+    EXPECT_NE(c, a);
+    mixer.Write(a, one.data(), one.size());
+    mixer.SetGain(a, 0.0f);
+    EXPECT_EQ(Mix(mixer, 10), std::vector<int16_t>(10, 0)) << "stale id";
+    mixer.Write(c, one.data(), one.size());
+    EXPECT_EQ(Mix(mixer, 10), std::vector<int16_t>(10, 1000)) << "new source at full gain";
+
+    for (size_t i = 2; i < TAudioMixer::kMaxSources; ++i)
+        ASSERT_GE(mixer.AddSource(), 0);
+    EXPECT_EQ(mixer.AddSource(), -1);
+}
+
+TEST(AudioMixer, OverfullSourceKeepsTheNewestSamples)
+{
+    struct Case {
+        const char* what;
+        std::vector<size_t> writes;
+    } cases[] = {
+        {"one write larger than the ring", {TAudioMixer::kSourceCapacity + 500}},
+        {"a write that overflows a filled ring", {TAudioMixer::kSourceCapacity - 100, 700}},
+    };
+    for (const auto& c : cases) {
+        TAudioMixer mixer;
+        const int a = mixer.AddSource();
+        int16_t next = 0;
+        for (size_t n : c.writes) {
+            std::vector<int16_t> samples(n);
+            for (auto& s : samples)
+                s = next++;
+            mixer.Write(a, samples.data(), samples.size());
+        }
+        const auto out = Mix(mixer, TAudioMixer::kSourceCapacity + 10);
+        std::vector<int16_t> expected(TAudioMixer::kSourceCapacity + 10, 0);
+        for (size_t i = 0; i < TAudioMixer::kSourceCapacity; ++i)
+            expected[i] = static_cast<int16_t>(next - TAudioMixer::kSourceCapacity + i);
+        EXPECT_EQ(out, expected) << c.what;
+    }
+}
+
+} // namespace
+} // namespace vlk
