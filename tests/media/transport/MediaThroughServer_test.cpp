@@ -70,16 +70,17 @@ struct Member {
     bool LoggedIn() const { return !view.urls.empty(); }
 };
 
-// What one watcher received: how often each packet number arrived.
+// What one watcher received: how often each packet number arrived, and on which channels.
 struct Watcher {
     std::unique_ptr<TRecvClient> client;
     std::mutex mutex;
     std::map<uint32_t, int> arrivals;
+    uint32_t channels = 0;
 
-    size_t Distinct()
+    bool HearsBothChannels()
     {
         std::lock_guard lock(mutex);
-        return arrivals.size();
+        return channels == (media::ChannelBit(1) | media::ChannelBit(2));
     }
 };
 
@@ -131,11 +132,13 @@ TEST(MediaThroughServer, EveryWatcherGetsTheStreamWholeAndEachPacketOnceThroughL
         auto watcher = std::make_unique<Watcher>();
         watcher->client = std::make_unique<TRecvClient>(kSinger, members[i]->cfg.MediaValue);
         watcher->client->SetChannel(0, true);
-        watcher->client->OnPack = [w = watcher.get()](TRecvClient&, uint8_t, const uint8_t* payload, size_t size) {
+        watcher->client->OnPack = [w = watcher.get()](TRecvClient&, uint8_t channel, const uint8_t* payload,
+                                                      size_t size) {
             uint32_t number = 0;
             std::memcpy(&number, payload, std::min<size_t>(4, size));
             std::lock_guard lock(w->mutex);
             ++w->arrivals[number];
+            w->channels |= media::ChannelBit(channel);
         };
         watcher->client->Start(kServer, kMediaPort);
         watchers.push_back(std::move(watcher));
@@ -148,8 +151,8 @@ TEST(MediaThroughServer, EveryWatcherGetsTheStreamWholeAndEachPacketOnceThroughL
         },
         10000));
 
-    // Warm-up packets (numbers from 1000000) until every watcher hears the stream: a subscription
-    // the lossy hop ate is sent again by switching a channel off and on.
+    // Warm-up packets (numbers from 1000000) until every watcher hears both channels: a subscription
+    // the lossy hop ate is sent again by the downlink's keep-alive step, brought forward.
     std::vector<uint8_t> payload(400, 0x5A);
     uint32_t warmUp = 1000000;
     ASSERT_TRUE(RunUntil(
@@ -159,11 +162,9 @@ TEST(MediaThroughServer, EveryWatcherGetsTheStreamWholeAndEachPacketOnceThroughL
             singer.SendPack(static_cast<uint8_t>(1 + warmUp % 2), payload.data(), payload.size());
             if (++warmUp % 20 == 0)
                 for (const auto& w : watchers)
-                    if (w->Distinct() == 0) {
-                        w->client->SetChannel(2, false);
-                        w->client->SetChannel(2, true);
-                    }
-            return std::all_of(watchers.begin(), watchers.end(), [](const auto& w) { return w->Distinct() > 0; });
+                    if (!w->HearsBothChannels())
+                        w->client->DoTimer();
+            return std::all_of(watchers.begin(), watchers.end(), [](const auto& w) { return w->HearsBothChannels(); });
         },
         10000));
 
