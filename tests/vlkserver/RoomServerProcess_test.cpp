@@ -28,11 +28,9 @@ using namespace vlk::test;
 
 namespace {
 
-constexpr char kAddress[] = "127.0.0.41";
-
-std::string Config(uint16_t httpPort)
+std::string Config(const std::string& address, uint16_t httpPort)
 {
-    return std::string(R"({"listen": ")") + kAddress + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
+    return std::string(R"({"listen": ")") + address + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
       "accounts": [{"number": 10001, "passwordMd5": ")" +
            Md5Hex("123456") + R"(", "nickname": "小明"},
                    {"number": 10002, "passwordMd5": ")" +
@@ -43,18 +41,19 @@ std::string Config(uint16_t httpPort)
 
 // One signalling endpoint on a real socket, as a hall or a room window has.
 struct Endpoint {
+    uint32_t server;
     TPackUdp channel;
     TSignalSession session{channel, Cipher(), 1};
     std::vector<std::vector<uint8_t>> received;
 
-    Endpoint()
+    explicit Endpoint(const std::string& serverAddress) : server(inet_addr(serverAddress.c_str()))
     {
         channel.BindAddress = inet_addr("127.0.0.1");
         channel.SetActive(true);
         session.OnDispatch = [this](const std::vector<uint8_t>& m, uint32_t, uint16_t) { received.push_back(m); };
         session.Start();
     }
-    void Send(uint16_t port, const TMessage& m) { session.SendCommand(inet_addr(kAddress), port, m.size(), m.data()); }
+    void Send(uint16_t port, const TMessage& m) { session.SendCommand(server, port, m.size(), m.data()); }
     template <class M>
     std::vector<M> All() const
     {
@@ -66,12 +65,15 @@ struct Endpoint {
     }
 };
 
-struct RoomServerProcess : ::testing::Test {
+// The servers bind fixed ports, so every test has an address of its own (tests run in parallel).
+template <int Host>
+struct RoomServerAt : ::testing::Test {
+    const std::string address = "127.0.0." + std::to_string(Host);
     ManualClock clock{100000};
     ClockScope scope{clock};
     TestDir dir;
-    uint16_t httpPort = FreeTcpPort(kAddress);
-    TServerProcess server{dir.appPath() + "vlkserver.json", Config(httpPort), kAddress, httpPort};
+    uint16_t httpPort = FreeTcpPort(address);
+    TServerProcess server{dir.appPath() + "vlkserver.json", Config(address, httpPort), address, httpPort};
 
     // Advances the clients' clock in drain ticks, giving the network real time, until done() or
     // `ms` of client time have passed.
@@ -119,12 +121,15 @@ struct RoomServerProcess : ::testing::Test {
     }
 };
 
+struct RoomServerProcess : RoomServerAt<41> {};
+struct RoomServerScript : RoomServerAt<44> {};
+
 } // namespace
 
 TEST_F(RoomServerProcess, MembersEnterFromTheirRoomWindowsSeeEachOtherAndLeave)
 {
     ASSERT_TRUE(server.Ready());
-    Endpoint hallA, windowA, hallB, windowB;
+    Endpoint hallA{address}, windowA{address}, hallB{address}, windowB{address};
     const auto localA = Admit(hallA, 10001);
     ASSERT_TRUE(localA);
     EXPECT_EQ(localA->RoomRole(), 5) << "the owner's role";
@@ -154,10 +159,10 @@ TEST_F(RoomServerProcess, MembersEnterFromTheirRoomWindowsSeeEachOtherAndLeave)
     EXPECT_EQ(server.Stop(), 0);
 }
 
-TEST_F(RoomServerProcess, LinesOfTheScriptAndOfTheMembersTravelBetweenTheRoomWindows)
+TEST_F(RoomServerScript, LinesOfTheScriptAndOfTheMembersTravelBetweenTheRoomWindows)
 {
     ASSERT_TRUE(server.Ready());
-    Endpoint hallA, windowA, hallB, windowB;
+    Endpoint hallA{address}, windowA{address}, hallB{address}, windowB{address};
     const auto localA = Admit(hallA, 10001);
     ASSERT_TRUE(localA);
     const auto a = Enter(windowA, *localA);
