@@ -1,5 +1,6 @@
 #include "media/devices/AudioDeviceFactory.h"
 
+#include "media/devices/PortAudioDevice.h"
 #include "media/devices/WaveFileCapture.h"
 #include "media/devices/WaveFilePlayback.h"
 
@@ -12,7 +13,7 @@ std::unique_ptr<AudioDevice> MakeAudioDevice(TAudioDirection direction)
     const bool capture = direction == TAudioDirection::Capture;
     const char* file = std::getenv(capture ? "VLKCHAT_AUDIO_IN" : "VLKCHAT_AUDIO_OUT");
     if (!file || !*file)
-        return nullptr;
+        return std::make_unique<TPortAudioDevice>(direction);
     if (capture)
         return std::make_unique<TWaveFileCapture>(file);
     return std::make_unique<TWaveFilePlayback>(file);

@@ -1,5 +1,11 @@
-// The environment picks the WAV file devices for each direction on its own.
+// Each direction follows its own variable: a WAV file device when it names a file, the sound
+// cards through PortAudio otherwise.
 #include "media/devices/AudioDeviceFactory.h"
+#include "media/devices/PortAudioDevice.h"
+#include "media/devices/VlkfileAlsaConfig.h"
+#include "media/devices/WaveFileCapture.h"
+#include "media/devices/WaveFilePlayback.h"
+#include "support/TestDir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +16,23 @@ namespace {
 
 TEST(AudioDeviceFactory, EachDirectionFollowsItsOwnVariable)
 {
+    test::TestDir dir;
+    test::VlkfileAlsaConfig alsa(dir.path());
     setenv("VLKCHAT_AUDIO_IN", "/tmp/in.wav", 1);
     unsetenv("VLKCHAT_AUDIO_OUT");
     auto capture = MakeAudioDevice(TAudioDirection::Capture);
-    ASSERT_TRUE(capture);
+    ASSERT_TRUE(dynamic_cast<TWaveFileCapture*>(capture.get()));
     ASSERT_EQ(capture->Devices().size(), 1u);
     EXPECT_EQ(capture->Devices()[0].name, "/tmp/in.wav");
     EXPECT_TRUE(capture->Devices()[0].isDefault);
-    EXPECT_EQ(MakeAudioDevice(TAudioDirection::Playback), nullptr);
+    EXPECT_TRUE(dynamic_cast<TPortAudioDevice*>(MakeAudioDevice(TAudioDirection::Playback).get()));
 
     unsetenv("VLKCHAT_AUDIO_IN");
     setenv("VLKCHAT_AUDIO_OUT", "/tmp/out.wav", 1);
     auto playback = MakeAudioDevice(TAudioDirection::Playback);
-    ASSERT_TRUE(playback);
+    ASSERT_TRUE(dynamic_cast<TWaveFilePlayback*>(playback.get()));
     EXPECT_EQ(playback->Devices()[0].name, "/tmp/out.wav");
-    EXPECT_EQ(MakeAudioDevice(TAudioDirection::Capture), nullptr);
+    EXPECT_TRUE(dynamic_cast<TPortAudioDevice*>(MakeAudioDevice(TAudioDirection::Capture).get()));
     unsetenv("VLKCHAT_AUDIO_OUT");
 }
 

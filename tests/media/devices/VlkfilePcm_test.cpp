@@ -3,6 +3,7 @@
 // keep the samples unchanged in both directions.
 #include "media/audio/WaveFile.h"
 #include "media/devices/AudioDevice.h"
+#include "media/devices/VlkfileAlsaConfig.h"
 #include "support/TestDir.h"
 
 #include <alsa/asoundlib.h>
@@ -10,7 +11,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,24 +19,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Points ALSA at a configuration that knows only the "vlkfile" PCM, as the device tests do.
 class VlkfilePcm : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_.write("asoundrc", "pcm_type.vlkfile { lib \"" VLK_ALSA_PLUGIN "\" }\n"
-                               "pcm.vlkfile { type vlkfile infile \"" +
-                                   Path("in.wav") + "\" outfile \"" + Path("out.wav") + "\" rate 16000 }\n");
-        setenv("ALSA_CONFIG_PATH", Path("asoundrc").c_str(), 1);
-    }
     void TearDown() override
     {
         if (pcm_)
             snd_pcm_close(pcm_);
-        unsetenv("ALSA_CONFIG_PATH");
-        snd_config_update_free_global();
     }
-    std::string Path(const char* name) const { return (dir_.path() / name).string(); }
 
     void Open(snd_pcm_stream_t stream)
     {
@@ -47,6 +36,7 @@ protected:
     }
 
     test::TestDir dir_;
+    test::VlkfileAlsaConfig alsa_{dir_.path()};
     snd_pcm_t* pcm_ = nullptr;
 };
 
