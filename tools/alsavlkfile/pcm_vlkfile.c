@@ -6,7 +6,8 @@
  *
  * Mono S16_LE at one rate. Playback writes a WAV file whose header carries the sizes whenever the
  * stream stops or closes; capture reads a WAV file of that format (or a raw file without a RIFF
- * header) and records silence after its end.
+ * header) and records silence after its end. Removing the file while the stream runs disconnects
+ * the PCM, as pulling out a USB sound card does.
  *
  *   pcm_type.vlkfile { lib "/path/to/libasound_module_pcm_vlkfile.so" }
  *   pcm.vlkfile { type vlkfile  infile "in.wav"  outfile "out.wav"  rate 16000 }
@@ -20,6 +21,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -166,8 +168,14 @@ static int vlkfile_stop(snd_pcm_ioplug_t* io)
 static snd_pcm_sframes_t vlkfile_pointer(snd_pcm_ioplug_t* io)
 {
     vlkfile_t* v = io->private_data;
+    struct stat file;
     if (io->state == SND_PCM_STATE_RUNNING || io->state == SND_PCM_STATE_DRAINING) {
         uint64_t now = elapsed_frames(v);
+        /* Removing the file pulls the card out: the stream stops as an unplugged one does. */
+        if (fstat(v->file, &file) == 0 && file.st_nlink == 0) {
+            snd_pcm_ioplug_set_state(io, SND_PCM_STATE_DISCONNECTED);
+            return (snd_pcm_sframes_t)(v->hw % v->boundary);
+        }
         if (io->stream == SND_PCM_STREAM_PLAYBACK) {
             /* A sound card that has played everything it was given has underrun. */
             if (now > v->transferred) {
@@ -237,7 +245,7 @@ static int vlkfile_poll_revents(snd_pcm_ioplug_t* io, struct pollfd* pfd, unsign
             return -errno;
         *revents = io->stream == SND_PCM_STREAM_PLAYBACK ? POLLOUT : POLLIN;
     }
-    return 0;
+    return io->state == SND_PCM_STATE_DISCONNECTED ? -ENODEV : 0;
 }
 
 static int vlkfile_close(snd_pcm_ioplug_t* io)

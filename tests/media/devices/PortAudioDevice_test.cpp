@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -123,6 +124,39 @@ TEST(PortAudioDevice, CapturesTheAlsaDeviceAtRealTimePace)
 
     ASSERT_GE(captured.size(), 55 * kDeviceBlockSamples);
     EXPECT_TRUE(std::equal(captured.begin(), captured.end(), ramp.begin()));
+}
+
+TEST(PortAudioDevice, AnUnpluggedDeviceEndsTheStreamAndStopsCleanly)
+{
+    test::TestDir dir;
+    const std::vector<uint8_t> wave = MakeWave(Ramp(kDeviceSampleRate), kDeviceSampleRate, 1);
+    dir.write("in.wav", std::string(wave.begin(), wave.end()));
+    test::VlkfileAlsaConfig alsa(dir.path());
+    TPortAudioDevice device(TAudioDirection::Capture);
+    std::string error;
+    auto stream = device.Open("vlkfile", error);
+    ASSERT_TRUE(stream) << error;
+
+    TBlocks blocks;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> endings;
+    ASSERT_TRUE(stream->Start({[&](std::span<int16_t>) { blocks.Add(); },
+                               [&](const std::string& reason) {
+                                   std::lock_guard lock(mutex);
+                                   endings.push_back(reason);
+                                   changed.notify_all();
+                               }},
+                              error))
+        << error;
+    ASSERT_TRUE(blocks.WaitFor(5));
+    std::filesystem::remove(dir.path() / "in.wav");
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(2), [&] { return !endings.empty(); }));
+    }
+    stream->Stop();
+    EXPECT_EQ(endings.size(), 1u);
 }
 
 TEST(PortAudioDevice, ANameItDoesNotKnowIsRefused)

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,21 @@ TEST_F(VlkfilePcm, RecordsAFileAtItsPace)
     EXPECT_EQ(std::vector<int16_t>(recorded.begin(), recorded.begin() + static_cast<ptrdiff_t>(sine.size())), sine);
     EXPECT_EQ(std::vector<int16_t>(recorded.begin() + static_cast<ptrdiff_t>(sine.size()), recorded.end()),
               std::vector<int16_t>(kDeviceBlockSamples, 0));
+}
+
+TEST_F(VlkfilePcm, RemovingTheFileUnplugsTheDevice)
+{
+    const std::vector<uint8_t> wave = MakeWave(Sine(kDeviceSampleRate), kDeviceSampleRate, 1);
+    dir_.write("in.wav", std::string(wave.begin(), wave.end()));
+    ASSERT_NO_FATAL_FAILURE(Open(SND_PCM_STREAM_CAPTURE));
+    std::vector<int16_t> block(kDeviceBlockSamples);
+    ASSERT_EQ(snd_pcm_readi(pcm_, block.data(), block.size()), static_cast<snd_pcm_sframes_t>(block.size()));
+    std::filesystem::remove(dir_.path() / "in.wav");
+    snd_pcm_sframes_t result = 0;
+    for (int i = 0; i < 10 && result >= 0; ++i)
+        result = snd_pcm_readi(pcm_, block.data(), block.size());
+    EXPECT_EQ(result, -ENODEV);
+    EXPECT_EQ(snd_pcm_state(pcm_), SND_PCM_STATE_DISCONNECTED);
 }
 
 } // namespace
