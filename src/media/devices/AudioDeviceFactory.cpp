@@ -1,0 +1,22 @@
+#include "media/devices/AudioDeviceFactory.h"
+
+#include "media/devices/PortAudioDevice.h"
+#include "media/devices/WaveFileCapture.h"
+#include "media/devices/WaveFilePlayback.h"
+
+#include <cstdlib>
+
+namespace vlk {
+
+std::unique_ptr<AudioDevice> MakeAudioDevice(TAudioDirection direction)
+{
+    const bool capture = direction == TAudioDirection::Capture;
+    const char* file = std::getenv(capture ? "VLKCHAT_AUDIO_IN" : "VLKCHAT_AUDIO_OUT");
+    if (!file || !*file)
+        return std::make_unique<TPortAudioDevice>(direction);
+    if (capture)
+        return std::make_unique<TWaveFileCapture>(file);
+    return std::make_unique<TWaveFilePlayback>(file);
+}
+
+} // namespace vlk

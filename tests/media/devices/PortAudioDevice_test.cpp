@@ -1,0 +1,173 @@
+// The PortAudio back end on a real ALSA path: the paced file PCM stands in for the sound card, so
+// the blocks must come and go at real-time pace with the samples unchanged.
+#include "media/audio/WaveFile.h"
+#include "media/devices/PortAudioDevice.h"
+#include "media/devices/VlkfileAlsaConfig.h"
+#include "support/TestDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vlk {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The blocks a stream has handed over or asked for, and the moment each arrived.
+struct TBlocks {
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t count = 0;
+
+    void Add()
+    {
+        std::lock_guard lock(mutex);
+        ++count;
+        changed.notify_all();
+    }
+    bool WaitFor(size_t wanted)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(3), [&] { return count >= wanted; });
+    }
+};
+
+bool Lists(const AudioDevice& device, const std::string& name)
+{
+    const auto devices = device.Devices();
+    return std::any_of(devices.begin(), devices.end(), [&](const TAudioDeviceInfo& d) { return d.name == name; });
+}
+
+std::vector<int16_t> Ramp(size_t count)
+{
+    std::vector<int16_t> samples(count);
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<int16_t>(i % 20000 + 1); // never 0, so the device's own silence shows
+    return samples;
+}
+
+TEST(PortAudioDevice, PlaysBlocksAtRealTimePaceOntoTheAlsaDevice)
+{
+    test::TestDir dir;
+    test::VlkfileAlsaConfig alsa(dir.path());
+    TPortAudioDevice device(TAudioDirection::Playback);
+    ASSERT_TRUE(Lists(device, "vlkfile"));
+    std::string error;
+    auto stream = device.Open("vlkfile", error);
+    ASSERT_TRUE(stream) << error;
+
+    const std::vector<int16_t> ramp = Ramp(2 * kDeviceSampleRate);
+    size_t given = 0;
+    TBlocks blocks;
+    ASSERT_TRUE(stream->Start({[&](std::span<int16_t> block) {
+                                   std::copy_n(ramp.begin() + static_cast<ptrdiff_t>(given), block.size(),
+                                               block.begin());
+                                   given += block.size();
+                                   blocks.Add();
+                               },
+                               nullptr},
+                              error))
+        << error;
+    // The device buffer fills at once; after that a second of blocks takes a second.
+    ASSERT_TRUE(blocks.WaitFor(10));
+    const auto start = Clock::now();
+    ASSERT_TRUE(blocks.WaitFor(60));
+    EXPECT_NEAR(std::chrono::duration<double>(Clock::now() - start).count(), 1.0, 0.15);
+    stream->Stop();
+    stream.reset();
+
+    const std::string bytes = dir.read("out.wav");
+    TWaveData wave;
+    ASSERT_TRUE(ParseWave(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), wave, error))
+        << error;
+    const auto first = std::find_if(wave.samples.begin(), wave.samples.end(), [](int16_t s) { return s != 0; });
+    const std::vector<int16_t> played(first, wave.samples.end());
+    ASSERT_GE(played.size(), 50 * kDeviceBlockSamples);
+    ASSERT_LE(played.size(), given);
+    EXPECT_TRUE(std::equal(played.begin(), played.end(), ramp.begin()));
+}
+
+TEST(PortAudioDevice, CapturesTheAlsaDeviceAtRealTimePace)
+{
+    test::TestDir dir;
+    const std::vector<int16_t> ramp = Ramp(2 * kDeviceSampleRate);
+    const std::vector<uint8_t> wave = MakeWave(ramp, kDeviceSampleRate, 1);
+    dir.write("in.wav", std::string(wave.begin(), wave.end()));
+    test::VlkfileAlsaConfig alsa(dir.path());
+    TPortAudioDevice device(TAudioDirection::Capture);
+    ASSERT_TRUE(Lists(device, "vlkfile"));
+    std::string error;
+    auto stream = device.Open("vlkfile", error);
+    ASSERT_TRUE(stream) << error;
+
+    std::vector<int16_t> captured;
+    TBlocks blocks;
+    ASSERT_TRUE(stream->Start({[&](std::span<int16_t> block) {
+                                   captured.insert(captured.end(), block.begin(), block.end());
+                                   blocks.Add();
+                               },
+                               nullptr},
+                              error))
+        << error;
+    ASSERT_TRUE(blocks.WaitFor(5));
+    const auto start = Clock::now();
+    ASSERT_TRUE(blocks.WaitFor(55));
+    EXPECT_NEAR(std::chrono::duration<double>(Clock::now() - start).count(), 1.0, 0.15);
+    stream->Stop();
+
+    ASSERT_GE(captured.size(), 55 * kDeviceBlockSamples);
+    EXPECT_TRUE(std::equal(captured.begin(), captured.end(), ramp.begin()));
+}
+
+TEST(PortAudioDevice, AnUnpluggedDeviceEndsTheStreamAndStopsCleanly)
+{
+    test::TestDir dir;
+    const std::vector<uint8_t> wave = MakeWave(Ramp(kDeviceSampleRate), kDeviceSampleRate, 1);
+    dir.write("in.wav", std::string(wave.begin(), wave.end()));
+    test::VlkfileAlsaConfig alsa(dir.path());
+    TPortAudioDevice device(TAudioDirection::Capture);
+    std::string error;
+    auto stream = device.Open("vlkfile", error);
+    ASSERT_TRUE(stream) << error;
+
+    TBlocks blocks;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> endings;
+    ASSERT_TRUE(stream->Start({[&](std::span<int16_t>) { blocks.Add(); },
+                               [&](const std::string& reason) {
+                                   std::lock_guard lock(mutex);
+                                   endings.push_back(reason);
+                                   changed.notify_all();
+                               }},
+                              error))
+        << error;
+    ASSERT_TRUE(blocks.WaitFor(5));
+    std::filesystem::remove(dir.path() / "in.wav");
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(2), [&] { return !endings.empty(); }));
+    }
+    stream->Stop();
+    EXPECT_EQ(endings.size(), 1u);
+}
+
+TEST(PortAudioDevice, ANameItDoesNotKnowIsRefused)
+{
+    test::TestDir dir;
+    test::VlkfileAlsaConfig alsa(dir.path());
+    TPortAudioDevice device(TAudioDirection::Playback);
+    std::string error;
+    EXPECT_EQ(device.Open("no such card", error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+} // namespace
+} // namespace vlk
