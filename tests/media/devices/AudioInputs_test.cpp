@@ -2,11 +2,13 @@
 // chosen, what the list holds, and what toggling an input does.
 #include "media/devices/AudioInputs.h"
 
+#include "media/audio/WaveFile.h"
 #include "media/devices/AlsaMixerControl.h"
 #include "media/devices/PortAudioDevice.h"
+#include "media/devices/VlkfileAlsaConfig.h"
 #include "media/devices/support/FakeSoundCard.h"
+#include "support/TestDir.h"
 
-#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
 namespace vlk {
@@ -122,13 +124,16 @@ TEST(AudioInputs, TheCardComesFromTheDeviceName)
         EXPECT_EQ(CardOfDevice(c.device), c.card) << c.device;
 }
 
-// This machine has no sound card: PortAudio and the real ALSA mixer leave only the no-card entry.
-TEST(AudioInputs, OnTheRealDevicesWithoutASoundCardThereIsNoCard)
+// The real layers on a sound system whose only device, the paced file PCM, is no card: PortAudio
+// lists the device, but ALSA has no mixer for it.
+TEST(AudioInputs, OnTheRealDevicesACaptureDeviceWithoutAMixerIsNoCard)
 {
-    int cardNumber = -1;
-    if (snd_card_next(&cardNumber) == 0 && cardNumber >= 0)
-        GTEST_SKIP() << "this machine has a sound card";
+    test::TestDir dir;
+    const std::vector<uint8_t> wave = MakeWave(std::vector<int16_t>(kDeviceSampleRate), kDeviceSampleRate, 1);
+    dir.write("in.wav", std::string(wave.begin(), wave.end()));
+    test::VlkfileAlsaConfig config(dir.path());
     TPortAudioDevice capture(TAudioDirection::Capture);
+    ASSERT_FALSE(capture.Devices().empty());
     TAlsaMixerControl alsa;
     TAudioInputs inputs(capture, alsa);
     inputs.SetAudioDriveIndex(0);

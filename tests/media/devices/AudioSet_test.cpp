@@ -185,6 +185,10 @@ TEST(AudioSet, OnTheRealMixerWithoutASoundCardEveryVolumeIsZero)
     int cardNumber = -1;
     if (snd_card_next(&cardNumber) == 0 && cardNumber >= 0)
         GTEST_SKIP() << "this machine has a sound card";
+    // ALSA keeps the configuration it loads; the device tests that follow bring their own.
+    struct ReleaseAlsaConfig {
+        ~ReleaseAlsaConfig() { snd_config_update_free_global(); }
+    } release;
     TAlsaMixerControl alsa;
     EXPECT_EQ(alsa.Open("default"), nullptr);
     TAudioSet set(alsa);
