@@ -5,6 +5,7 @@
 #include "media/audio/AudioFormat.h"
 
 #include <string>
+#include <utility>
 
 namespace vlk {
 
