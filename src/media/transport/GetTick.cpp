@@ -6,7 +6,11 @@ namespace vlk {
 
 uint32_t TGetTick::GetTick()
 {
-    const uint32_t now = GetTickCount();
+    return GetTick(GetTickCount());
+}
+
+uint32_t TGetTick::GetTick(uint32_t now)
+{
     uint32_t last = last_.load(std::memory_order_relaxed);
     uint32_t next;
     do {

@@ -11,6 +11,10 @@ class TGetTick {
 public:
     // Thread: any. Locks: none (one atomic exchange).
     uint32_t GetTick();
+    // The same for a moment read earlier (a capture time): `now` if ahead of the last value handed
+    // out, otherwise the last one plus 1.
+    // Thread: any. Locks: none (one atomic exchange).
+    uint32_t GetTick(uint32_t now);
 
 private:
     std::atomic<uint32_t> last_{0};

@@ -30,5 +30,21 @@ TEST(GetTick, FollowsTheSystemTickWhenAheadAndOtherwiseCountsOn)
     EXPECT_EQ(fresh.GetTick(), 0x16u) << "per instance";
 }
 
+// A capture time read earlier is taken as it is while ahead; a stall or a time going back gives
+// the next count instead, and the system tick is not consulted.
+TEST(GetTick, TakesAGivenMomentOnTheSameCount)
+{
+    ManualClock clock(50);
+    ClockScope scope(clock);
+    TGetTick tick;
+    struct Step {
+        uint32_t now;
+        uint32_t expected;
+    } steps[] = {{1000, 1000}, {1100, 1100}, {1100, 1101}, {1050, 1102}, {1200, 1200}};
+    for (const Step& s : steps)
+        EXPECT_EQ(tick.GetTick(s.now), s.expected) << s.now;
+    EXPECT_EQ(tick.GetTick(), 1201u) << "the system tick (50) is behind";
+}
+
 } // namespace
 } // namespace vlk
