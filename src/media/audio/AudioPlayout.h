@@ -46,7 +46,8 @@ public:
     // the device's blocks, and more would only add delay.
     static constexpr size_t kStartHold = 512;
 
-    // device: the playback back end, outliving the playout; deviceName: "" for its default.
+    // device: the playback back end, outliving the playout; deviceName: "" for its default. The
+    // receivers registered must be gone (or unregistered) before the playout.
     // Thread: GUI. Locks: none.
     TAudioPlayout(AudioDevice& device, std::string deviceName);
     // Thread: GUI. Locks: playout.

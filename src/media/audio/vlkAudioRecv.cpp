@@ -21,6 +21,7 @@ void TvlkAudioRecv::Start(bool isSelf)
     late_ = 0;
     lastDelayMs_ = 0;
     maxDelayMs_ = 0;
+    hasAudioData_.store(false, std::memory_order_release);
     receive_.SetPlayEnabled(!isSelf);
     receive_.StartPlayback();
     cache_.Start();
