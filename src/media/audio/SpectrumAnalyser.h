@@ -25,6 +25,7 @@ public:
     // Throws std::runtime_error when libavutil cannot set up the transform.
     // Thread: GUI. Locks: none.
     TSpectrumAnalyser();
+    // Thread: GUI. Locks: none.
     ~TSpectrumAnalyser() override;
     TSpectrumAnalyser(const TSpectrumAnalyser&) = delete;
     TSpectrumAnalyser& operator=(const TSpectrumAnalyser&) = delete;

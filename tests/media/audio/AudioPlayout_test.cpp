@@ -123,7 +123,9 @@ TEST(AudioPlayoutThreads, NoGapsAndWithinTheDelayBudget)
     const size_t first = FirstSound(out);
     ASSERT_LT(first, out.size());
     const size_t last = first + (packets.size() - 1) * 1600; // the last packet's sound begins here
-    EXPECT_EQ(ZeroRuns(out, first, last, 80), 0u) << "silences longer than 5 ms";
+    // Running dry between two chunks leaves 3 to 5 ms of silence here, so any run of zeros longer
+    // than 1 ms counts: a tone never has one.
+    EXPECT_EQ(ZeroRuns(out, first, last, 16), 0u) << "silences longer than 1 ms";
 
     // The first packet holds the 100 ms of sound before it was sent. Sample n leaves the device
     // with block n / 320, written 20 ms x (n / 320 + 1) after the stream started.

@@ -54,7 +54,8 @@ private slots:
         const size_t first = test::FirstSound(out);
         QVERIFY(first < out.size());
         const size_t last = first + (packets.size() - 1) * test::kChunkSamples;
-        QCOMPARE(test::ZeroRuns(out, first, last, 80), size_t{0});
+        // No run of zeros longer than 1 ms: a tone never has one.
+        QCOMPARE(test::ZeroRuns(out, first, last, 16), size_t{0});
     }
 };
 
