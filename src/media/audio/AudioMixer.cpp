@@ -8,7 +8,7 @@ namespace vlk {
 
 TAudioMixer::TAudioMixer() : sources_(std::make_unique<std::array<TSource, kMaxSources>>()) {}
 
-int TAudioMixer::AddSource(float gain)
+int TAudioMixer::AddSource(float gain, size_t startHold)
 {
     std::lock_guard lock(mutex_);
     for (TSource& s : *sources_) {
@@ -19,6 +19,9 @@ int TAudioMixer::AddSource(float gain)
         s.Gain = std::clamp(gain, 0.0f, 1.0f);
         s.Read = 0;
         s.Count = 0;
+        s.StartHold = startHold;
+        s.HoldLeft = startHold;
+        s.Playing = false;
         return s.Id;
     }
     return -1;
@@ -69,6 +72,16 @@ void TAudioMixer::Write(int id, const int16_t* samples, size_t count)
     s->Count += count;
 }
 
+void TAudioMixer::Clear()
+{
+    std::lock_guard lock(mutex_);
+    for (TSource& s : *sources_) {
+        s.Count = 0;
+        s.HoldLeft = s.StartHold;
+        s.Playing = false;
+    }
+}
+
 void TAudioMixer::Mix(int16_t* out, size_t count)
 {
     std::lock_guard lock(mutex_);
@@ -78,12 +91,26 @@ void TAudioMixer::Mix(int16_t* out, size_t count)
         for (TSource& s : *sources_) {
             if (s.Id < 0)
                 continue;
-            const size_t take = std::min(n, s.Count);
-            for (size_t i = 0; i < take; ++i) {
+            size_t from = 0;
+            if (!s.Playing) {
+                if (s.Count == 0)
+                    continue;
+                from = std::min(n, s.HoldLeft);
+                s.HoldLeft -= from;
+                s.Playing = s.HoldLeft == 0;
+                if (!s.Playing)
+                    continue;
+            }
+            const size_t take = std::min(n - from, s.Count);
+            for (size_t i = from; i < from + take; ++i) {
                 sum_[i] += s.Gain * s.Ring[s.Read];
                 s.Read = s.Read + 1 == kSourceCapacity ? 0 : s.Read + 1;
             }
             s.Count -= take;
+            if (s.Count == 0 && from + take < n) {
+                s.Playing = false;
+                s.HoldLeft = s.StartHold;
+            }
         }
         for (size_t i = 0; i < n; ++i)
             out[done + i] = SoftLimit(sum_[i]);

@@ -10,6 +10,12 @@
 // limiting sound alike) and is strictly increasing, so several loud mic holders at once round off
 // instead of wrapping or flattening into a full-scale plateau. It has no memory: no gain to pump,
 // no look-ahead delay, and the cost is one tanh per loud sample.
+//
+// A source may have a start hold: when it gets samples after it was added or ran dry, it plays
+// silence for that many samples of mixing before its sound starts. Received sound comes in chunks
+// of about 100 ms that do not match the device's 20 ms pulls in length or phase (1536 or 1792
+// samples a chunk); the hold keeps that much in hand, so the source does not run dry between two
+// chunks and click. It adds its length to the delay, once per start.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,11 +35,11 @@ public:
     TAudioMixer(const TAudioMixer&) = delete;
     TAudioMixer& operator=(const TAudioMixer&) = delete;
 
-    // A new source with the given gain and no samples; its id, or -1 when all kMaxSources are
-    // taken. Ids count up rather than name slots, so a stale id never reaches the panel that took
+    // A new source with the given gain, start hold (in samples) and no samples; its id, or -1 when
+    // all kMaxSources are taken. Ids count up rather than name slots, so a stale id never reaches the panel that took
     // its place.
     // Thread: GUI. Locks: mixer.
-    int AddSource(float gain = 1.0f);
+    int AddSource(float gain = 1.0f, size_t startHold = 0);
     // Drops the source and its samples; later calls with its id do nothing.
     // Thread: GUI. Locks: mixer.
     void RemoveSource(int id);
@@ -45,6 +51,10 @@ public:
     // dropped, so the delay stays bounded and the newest sound wins.
     // Thread: media. Locks: mixer.
     void Write(int id, const int16_t* samples, size_t count);
+    // Drops every source's queued samples (a playback stream that was away comes back without a
+    // backlog); each source holds again before its next sound.
+    // Thread: any. Locks: mixer.
+    void Clear();
     // Fills `out` with the sum of every source's next `count` samples at its gain, limited.
     // Thread: media. Locks: mixer.
     void Mix(int16_t* out, size_t count);
@@ -61,6 +71,9 @@ private:
         float Gain = 1.0f;
         size_t Read = 0;
         size_t Count = 0;
+        size_t StartHold = 0;
+        size_t HoldLeft = 0; // silence still to play before the queued samples
+        bool Playing = false;
         std::array<int16_t, kSourceCapacity> Ring;
     };
 

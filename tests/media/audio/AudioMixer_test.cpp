@@ -2,6 +2,8 @@
 // ring, and the soft limiter that keeps loud sums off full scale without touching quiet ones.
 #include "media/audio/AudioMixer.h"
 
+#include "media/audio/AudioPlayout.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +167,65 @@ TEST(AudioMixer, OverfullSourceKeepsTheNewestSamples)
         for (size_t i = 0; i < TAudioMixer::kSourceCapacity; ++i)
             expected[i] = static_cast<int16_t>(next - TAudioMixer::kSourceCapacity + i);
         EXPECT_EQ(out, expected) << c.what;
+    }
+}
+
+TEST(AudioMixer, StartHoldDelaysTheSoundOncePerStart)
+{
+    TAudioMixer mixer;
+    const int a = mixer.AddSource(1.0f, 400);
+    const std::vector<int16_t> chunk(500, 7);
+    EXPECT_EQ(Mix(mixer, 320), std::vector<int16_t>(320, 0)) << "nothing queued: the hold does not run";
+    mixer.Write(a, chunk.data(), chunk.size());
+    EXPECT_EQ(Mix(mixer, 320), std::vector<int16_t>(320, 0)) << "held";
+    std::vector<int16_t> expected(320, 7);
+    std::fill_n(expected.begin(), 80, 0);
+    EXPECT_EQ(Mix(mixer, 320), expected) << "the rest of the hold, then the sound";
+    expected.assign(320, 0);
+    std::fill_n(expected.begin(), 260, 7);
+    EXPECT_EQ(Mix(mixer, 320), expected) << "runs dry";
+    mixer.Write(a, chunk.data(), chunk.size());
+    EXPECT_EQ(Mix(mixer, 400), std::vector<int16_t>(400, 0)) << "held again after running dry";
+    mixer.Write(a, chunk.data(), chunk.size());
+    mixer.Clear();
+    mixer.Write(a, chunk.data(), chunk.size());
+    EXPECT_EQ(Mix(mixer, 400), std::vector<int16_t>(400, 0)) << "held again after Clear";
+    EXPECT_EQ(Mix(mixer, 500), std::vector<int16_t>(500, 7)) << "Clear dropped the backlog";
+}
+
+// Decoded chunks of 1536, 1536, 1536 and 1792 samples released every 100 ms, pulled in 20 ms
+// blocks at every phase and with the release up to 6 ms late: the playout's 32 ms hold keeps the
+// sound whole; without a hold, or with 20 ms, it runs dry between chunks at some phases.
+TEST(AudioMixer, StartHoldBridgesChunksOutOfPhaseWithTheDevice)
+{
+    struct Case {
+        size_t hold;
+        bool gaps;
+    } cases[] = {{0, true}, {320, true}, {TAudioPlayout::kStartHold, false}};
+    for (const auto& c : cases) {
+        bool anyGap = false;
+        for (uint32_t phase = 0; phase < 20; phase += 3) {
+            TAudioMixer mixer;
+            const int a = mixer.AddSource(1.0f, c.hold);
+            bool started = false;
+            size_t chunk = 0;
+            for (uint32_t ms = 0; ms < 2000; ++ms) {
+                const uint32_t late = (chunk * 5) % 7; // a media thread waking late by 0..6 ms
+                if (ms == chunk * 100 + late) {
+                    const std::vector<int16_t> pcm(chunk % 4 == 3 ? 1792 : 1536, 1000);
+                    mixer.Write(a, pcm.data(), pcm.size());
+                    ++chunk;
+                }
+                if (ms % 20 != phase)
+                    continue;
+                const auto out = Mix(mixer, 320);
+                for (int16_t v : out) {
+                    started = started || v != 0;
+                    anyGap = anyGap || (started && v == 0 && ms < 1900);
+                }
+            }
+        }
+        EXPECT_EQ(anyGap, c.gaps) << "hold " << c.hold;
     }
 }
 
