@@ -1,5 +1,7 @@
 #include "media/audio/AudioMixer.h"
 
+#include "base/Clock.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -20,7 +22,7 @@ int TAudioMixer::AddSource(float gain, size_t startHold)
         s.Read = 0;
         s.Count = 0;
         s.StartHold = startHold;
-        s.HoldLeft = startHold;
+        s.HoldSet = false;
         s.Playing = false;
         return s.Id;
     }
@@ -57,6 +59,10 @@ void TAudioMixer::Write(int id, const int16_t* samples, size_t count)
     TSource* s = FindLocked(id);
     if (!s)
         return;
+    if (!s->Playing && s->Count == 0 && count > 0) {
+        s->Arrived = GetTickCount();
+        s->HoldSet = false;
+    }
     if (count > kSourceCapacity) {
         samples += count - kSourceCapacity;
         count = kSourceCapacity;
@@ -77,7 +83,7 @@ void TAudioMixer::Clear()
     std::lock_guard lock(mutex_);
     for (TSource& s : *sources_) {
         s.Count = 0;
-        s.HoldLeft = s.StartHold;
+        s.HoldSet = false;
         s.Playing = false;
     }
 }
@@ -85,6 +91,7 @@ void TAudioMixer::Clear()
 void TAudioMixer::Mix(int16_t* out, size_t count)
 {
     std::lock_guard lock(mutex_);
+    const uint32_t now = GetTickCount();
     for (size_t done = 0; done < count;) {
         const size_t n = std::min(kBlock, count - done);
         std::fill_n(sum_.begin(), n, 0.0f);
@@ -95,6 +102,12 @@ void TAudioMixer::Mix(int16_t* out, size_t count)
             if (!s.Playing) {
                 if (s.Count == 0)
                     continue;
+                if (!s.HoldSet) {
+                    s.HoldLeft = s.StartHold;
+                    if (s.StartHold > 0 && TickDiff(now, s.Arrived) < kPullMarginMs)
+                        s.HoldLeft += count - done;
+                    s.HoldSet = true;
+                }
                 from = std::min(n, s.HoldLeft);
                 s.HoldLeft -= from;
                 s.Playing = s.HoldLeft == 0;
@@ -109,7 +122,7 @@ void TAudioMixer::Mix(int16_t* out, size_t count)
             s.Count -= take;
             if (s.Count == 0 && from + take < n) {
                 s.Playing = false;
-                s.HoldLeft = s.StartHold;
+                s.HoldSet = false;
             }
         }
         for (size_t i = 0; i < n; ++i)

@@ -11,11 +11,15 @@
 // instead of wrapping or flattening into a full-scale plateau. It has no memory: no gain to pump,
 // no look-ahead delay, and the cost is one tanh per loud sample.
 //
-// A source may have a start hold: when it gets samples after it was added or ran dry, it plays
-// silence for that many samples of mixing before its sound starts. Received sound comes in chunks
-// of about 100 ms that do not match the device's 20 ms pulls in length or phase (1536 or 1792
-// samples a chunk); the hold keeps that much in hand, so the source does not run dry between two
-// chunks and click. It adds its length to the delay, once per start.
+// A source may have a start hold. Received sound comes in chunks of about 100 ms that do not match
+// the device's 20 ms pulls in length or phase: a chunk decodes to 1536 or 1792 samples, so the
+// sound falls up to startHold samples behind its time before a longer chunk catches up. When a
+// source gets samples after it was added or ran dry, the first pull that finds them plays startHold
+// samples of silence before them, so that every later chunk is in hand when its first sample is
+// pulled. A pull that comes less than kPullMarginMs after the samples arrived holds one pull more:
+// the chunks after the first may be released that much later than it was, and would otherwise miss
+// their pull by a few ms and leave a gap of 20. The hold thus adds startHold plus the wait for the
+// next pull to the delay, once per start, and never more than startHold, one pull and the margin.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +34,7 @@ public:
     static constexpr size_t kSourceCapacity = 16000; // one second at 16 kHz
     static constexpr float kThreshold = 16384.0f;
     static constexpr float kCeiling = 32000.0f;
+    static constexpr uint32_t kPullMarginMs = 6;
 
     TAudioMixer();
     TAudioMixer(const TAudioMixer&) = delete;
@@ -48,7 +53,8 @@ public:
     void SetGain(int id, float gain);
 
     // Queues decoded samples behind what the source has; when they do not fit, the oldest are
-    // dropped, so the delay stays bounded and the newest sound wins.
+    // dropped, so the delay stays bounded and the newest sound wins. Samples that end a silence
+    // note the tick they came at, for the start hold.
     // Thread: media. Locks: mixer.
     void Write(int id, const int16_t* samples, size_t count);
     // Drops every source's queued samples (a playback stream that was away comes back without a
@@ -56,7 +62,7 @@ public:
     // Thread: any. Locks: mixer.
     void Clear();
     // Fills `out` with the sum of every source's next `count` samples at its gain, limited.
-    // Thread: media. Locks: mixer.
+    // Thread: device. Locks: mixer.
     void Mix(int16_t* out, size_t count);
 
     // The limiter's curve, on a sum in sample units.
@@ -72,7 +78,9 @@ private:
         size_t Read = 0;
         size_t Count = 0;
         size_t StartHold = 0;
-        size_t HoldLeft = 0; // silence still to play before the queued samples
+        uint32_t Arrived = 0; // tick of the samples that ended the silence
+        bool HoldSet = false; // the first pull after them has measured the hold
+        size_t HoldLeft = 0;  // silence still to play before the queued samples
         bool Playing = false;
         std::array<int16_t, kSourceCapacity> Ring;
     };

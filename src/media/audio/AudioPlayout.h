@@ -40,11 +40,9 @@ public:
 
 class TAudioPlayout {
 public:
-    // Samples a source holds before its sound starts (32 ms): see TAudioMixer. Three chunks of 1536
-    // samples fall 12 ms behind the device before one of 1792 catches up, the device takes 20 ms
-    // at once, and the media thread may wake a few ms late; 32 ms covers that at every phase of
-    // the device's blocks, and more would only add delay.
-    static constexpr size_t kStartHold = 512;
+    // Samples a source holds before its sound starts (12 ms, see TAudioMixer): three chunks of 1536
+    // samples fall that far behind their 100 ms each before one of 1792 catches up.
+    static constexpr size_t kStartHold = 192;
 
     // device: the playback back end, outliving the playout; deviceName: "" for its default. The
     // receivers registered must be gone (or unregistered) before the playout.

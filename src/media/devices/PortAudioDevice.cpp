@@ -29,7 +29,7 @@ private:
 
 namespace {
 
-constexpr PaTime kDeviceLatency = 0.04;
+constexpr PaTime kDeviceLatency = 0.02;
 
 class TPortAudioStream : public AudioStream {
 public:

@@ -2,6 +2,8 @@
 // ring, and the soft limiter that keeps loud sums off full scale without touching quiet ones.
 #include "media/audio/AudioMixer.h"
 
+#include "base/ManualClock.h"
+
 #include "media/audio/AudioPlayout.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace vlk {
@@ -172,11 +175,14 @@ TEST(AudioMixer, OverfullSourceKeepsTheNewestSamples)
 
 TEST(AudioMixer, StartHoldDelaysTheSoundOncePerStart)
 {
+    ManualClock clock;
+    ClockScope scope(clock);
     TAudioMixer mixer;
     const int a = mixer.AddSource(1.0f, 400);
     const std::vector<int16_t> chunk(500, 7);
     EXPECT_EQ(Mix(mixer, 320), std::vector<int16_t>(320, 0)) << "nothing queued: the hold does not run";
     mixer.Write(a, chunk.data(), chunk.size());
+    clock.Advance(TAudioMixer::kPullMarginMs);
     EXPECT_EQ(Mix(mixer, 320), std::vector<int16_t>(320, 0)) << "held";
     std::vector<int16_t> expected(320, 7);
     std::fill_n(expected.begin(), 80, 0);
@@ -185,31 +191,42 @@ TEST(AudioMixer, StartHoldDelaysTheSoundOncePerStart)
     std::fill_n(expected.begin(), 260, 7);
     EXPECT_EQ(Mix(mixer, 320), expected) << "runs dry";
     mixer.Write(a, chunk.data(), chunk.size());
+    clock.Advance(TAudioMixer::kPullMarginMs);
     EXPECT_EQ(Mix(mixer, 400), std::vector<int16_t>(400, 0)) << "held again after running dry";
     mixer.Write(a, chunk.data(), chunk.size());
     mixer.Clear();
     mixer.Write(a, chunk.data(), chunk.size());
+    clock.Advance(TAudioMixer::kPullMarginMs);
     EXPECT_EQ(Mix(mixer, 400), std::vector<int16_t>(400, 0)) << "held again after Clear";
     EXPECT_EQ(Mix(mixer, 500), std::vector<int16_t>(500, 7)) << "Clear dropped the backlog";
+    EXPECT_EQ(Mix(mixer, 100), std::vector<int16_t>(100, 0)) << "runs dry";
+    mixer.Write(a, chunk.data(), chunk.size());
+    clock.Advance(TAudioMixer::kPullMarginMs - 1);
+    EXPECT_EQ(Mix(mixer, 320), std::vector<int16_t>(320, 0)) << "a pull right after the sound came";
+    EXPECT_EQ(Mix(mixer, 400), std::vector<int16_t>(400, 0)) << "holds one pull more";
+    EXPECT_EQ(Mix(mixer, 500), std::vector<int16_t>(500, 7));
 }
 
 // Decoded chunks of 1536, 1536, 1536 and 1792 samples released every 100 ms, pulled in 20 ms
-// blocks at every phase and with the release up to 6 ms late: the playout's 32 ms hold keeps the
-// sound whole; without a hold, or with 20 ms, it runs dry between chunks at some phases.
+// blocks at every phase and with the release up to 6 ms late: the playout's hold keeps the sound
+// whole; without a hold, or with a shorter one, it runs dry between chunks at some phases. The
+// sound never starts later than the hold, one pull and the margin after it came.
 TEST(AudioMixer, StartHoldBridgesChunksOutOfPhaseWithTheDevice)
 {
     struct Case {
         size_t hold;
         bool gaps;
-    } cases[] = {{0, true}, {320, true}, {TAudioPlayout::kStartHold, false}};
+    } cases[] = {{0, true}, {128, true}, {TAudioPlayout::kStartHold, false}};
     for (const auto& c : cases) {
         bool anyGap = false;
-        for (uint32_t phase = 0; phase < 20; phase += 3) {
+        for (uint32_t phase = 0; phase < 20; ++phase) {
+            ManualClock clock;
+            ClockScope scope(clock);
             TAudioMixer mixer;
             const int a = mixer.AddSource(1.0f, c.hold);
-            bool started = false;
+            std::optional<uint32_t> startedAt;
             size_t chunk = 0;
-            for (uint32_t ms = 0; ms < 2000; ++ms) {
+            for (uint32_t ms = 0; ms < 2000; ++ms, clock.Advance(1)) {
                 const uint32_t late = (chunk * 5) % 7; // a media thread waking late by 0..6 ms
                 if (ms == chunk * 100 + late) {
                     const std::vector<int16_t> pcm(chunk % 4 == 3 ? 1792 : 1536, 1000);
@@ -219,11 +236,14 @@ TEST(AudioMixer, StartHoldBridgesChunksOutOfPhaseWithTheDevice)
                 if (ms % 20 != phase)
                     continue;
                 const auto out = Mix(mixer, 320);
-                for (int16_t v : out) {
-                    started = started || v != 0;
-                    anyGap = anyGap || (started && v == 0 && ms < 1900);
+                for (size_t i = 0; i < out.size(); ++i) {
+                    if (out[i] != 0 && !startedAt)
+                        startedAt = ms * 16 + static_cast<uint32_t>(i);
+                    anyGap = anyGap || (startedAt && out[i] == 0 && ms < 1900);
                 }
             }
+            ASSERT_TRUE(startedAt);
+            EXPECT_LE(*startedAt, c.hold + 320 + TAudioMixer::kPullMarginMs * 16) << "phase " << phase;
         }
         EXPECT_EQ(anyGap, c.gaps) << "hold " << c.hold;
     }

@@ -250,6 +250,7 @@ TEST(AudioReceive, StartStopAndWhatPlays)
 
     receive.SetPlayEnabled(true);
     EXPECT_TRUE(receive.Play(p.data(), p.size()));
+    mixer.Mix(out.data(), out.size()); // the start hold
     mixer.Mix(out.data(), out.size());
     EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](int16_t v) { return v != 0; }));
     EXPECT_GT(analyser.Bands()[TSpectrumAnalyser::BandOf(1000)], 0.5f);

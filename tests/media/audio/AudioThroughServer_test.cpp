@@ -1,0 +1,502 @@
+// A member's microphone heard by another member through a real vlkserver over loopback, every hop
+// losing 10% of its datagrams each way: the sound comes out whole, as the codec alone makes it, the
+// cache delay plus one chunk after it went in. Once on the WAV file devices, once through PortAudio
+// on the paced ALSA file PCM, and once with two mic holders heard at the same time.
+#include "base/PollLoop.h"
+#include "hall/HallSession.h"
+#include "hall/support/FakeHallView.h"
+#include "media/audio/AudioPlayout.h"
+#include "media/audio/ImcDecoder.h"
+#include "media/audio/ImcEncoder.h"
+#include "media/audio/WaveFile.h"
+#include "media/audio/vlkAudioRecv.h"
+#include "media/audio/vlkAudioSend.h"
+#include "media/devices/PortAudioDevice.h"
+#include "media/devices/VlkfileAlsaConfig.h"
+#include "media/devices/WaveFileCapture.h"
+#include "media/devices/WaveFilePlayback.h"
+#include "media/transport/vlkRecvUDP.h"
+#include "media/transport/vlkSendUDP.h"
+#include "net/support/ImpairmentRelay.h"
+#include "shell/TextCipher.h"
+#include "support/ServerProcess.h"
+#include "support/TestDir.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace vlk;
+using namespace vlk::test;
+
+namespace {
+
+const std::string kAddress = "127.0.0.48";
+const uint32_t kServer = inet_addr(kAddress.c_str());
+constexpr uint16_t kMediaPort = 24111, kRelayPort = 24112;
+constexpr int32_t kFirst = 10001;
+constexpr int kMembers = 3;
+constexpr double kMsPerSample = 1000.0 / 16000;
+
+using Clock = std::chrono::steady_clock;
+
+std::string Config(uint16_t httpPort, uint16_t announcedRelayPort)
+{
+    std::string accounts;
+    for (int32_t number = kFirst; number < kFirst + kMembers; ++number)
+        accounts += std::string(accounts.empty() ? "" : ",") + R"({"number": )" + std::to_string(number) +
+                    R"(, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "m)" + std::to_string(number) +
+                    R"("})";
+    return R"({"listen": ")" + kAddress + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
+      "mediaPorts": [24111, 24122, 24133], "relayPorts": [24112, 24123, 24134],
+      "announcedRelayPorts": [)" +
+           std::to_string(announcedRelayPort) + R"(, 24123, 24134],
+      "accounts": [)" +
+           accounts + R"(], "rooms": [{"number": 501, "name": "音乐大厅", "line": 1}]})";
+}
+
+struct Member {
+    TvlkChatCFG cfg;
+    THallUserInfo user;
+    TFakeHallView view;
+    std::unique_ptr<THallSession> session;
+
+    explicit Member(int32_t number)
+    {
+        cfg.LoadGlobal();
+        cfg.ServerAddresses = {kServer};
+        cfg.ServerCount = 1;
+        user.SetUserID(number);
+        user.SetPasswordDigest(Md5Hex("123456"));
+        session = std::make_unique<THallSession>(cfg, user, view);
+        session->Start();
+    }
+    bool LoggedIn() const { return !view.urls.empty(); }
+};
+
+bool RunUntil(PollLoop& loop, const std::function<bool()>& done, uint32_t ms)
+{
+    for (uint32_t waited = 0; waited < ms; waited += 10) {
+        if (done())
+            return true;
+        loop.RunFor(10);
+    }
+    return done();
+}
+
+std::vector<int16_t> ReadWave(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    TWaveData wave;
+    std::string error;
+    EXPECT_TRUE(ParseWave(bytes, wave, error)) << path << ": " << error;
+    return wave.samples;
+}
+
+void WriteWave(const std::filesystem::path& path, const std::vector<int16_t>& samples)
+{
+    const std::vector<uint8_t> bytes = MakeWave(samples, 16000, 1);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Two sentences of synthetic speech, 16 kHz mono, peaks below -6 dBFS so that the mixer's limiter
+// leaves them alone.
+std::vector<int16_t> Speech(const std::filesystem::path& dir)
+{
+    const std::string raw = (dir / "speech_raw.wav").string(), out = (dir / "speech.wav").string();
+    const std::string command = "espeak-ng -v en-us -s 150 -w '" + raw +
+                                "' 'Welcome to the music hall. Tonight we sing together, one after the other.' && "
+                                "sox '" +
+                                raw + "' -r 16000 -c 1 -b 16 '" + out + "' norm -8";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "espeak-ng and sox make the test speech (scripts/setup.sh)";
+    return ReadWave(out);
+}
+
+std::vector<int16_t> Tone(double hz, double seconds, double amplitude)
+{
+    std::vector<int16_t> s(static_cast<size_t>(seconds * 16000));
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / 16000)));
+    return s;
+}
+
+// The codec alone: what a listener hears of the input without any transport, aligned with it.
+std::vector<int16_t> CodecRoundTrip(const std::vector<int16_t>& input)
+{
+    TImcEncoder encoder;
+    std::vector<uint8_t> blocks = encoder.Encode(input);
+    const std::vector<uint8_t> tail = encoder.Flush();
+    blocks.insert(blocks.end(), tail.begin(), tail.end());
+    TImcDecoder decoder;
+    std::vector<int16_t> pcm;
+    decoder.Decode(blocks, pcm);
+    pcm.erase(pcm.begin(), pcm.begin() + TImcEncoder::kDelaySamples);
+    return pcm;
+}
+
+// Segmental SNR in dB over 16 ms frames that carry signal, each clamped to -10..35 dB; `out` is
+// compared from `lag` samples on.
+double SegmentalSnr(const std::vector<int16_t>& ref, const std::vector<int16_t>& out, ptrdiff_t lag)
+{
+    constexpr size_t kFrame = 256;
+    double sum = 0;
+    size_t frames = 0;
+    for (size_t f = 0; f + kFrame <= ref.size(); f += kFrame) {
+        double sig = 0, err = 0;
+        for (size_t i = f; i < f + kFrame; ++i) {
+            const ptrdiff_t j = static_cast<ptrdiff_t>(i) + lag;
+            const double o = j >= 0 && j < static_cast<ptrdiff_t>(out.size()) ? out[j] : 0;
+            sig += double(ref[i]) * ref[i];
+            err += (o - ref[i]) * (o - ref[i]);
+        }
+        if (sig / kFrame < 100.0 * 100.0) // quieter than -50 dBFS: a pause
+            continue;
+        sum += std::clamp(10 * std::log10(sig / std::max(err, 1e-9)), -10.0, 35.0);
+        ++frames;
+    }
+    return frames ? sum / frames : 0;
+}
+
+// Where `ref` starts in `out`: the envelopes (1 ms steps) find it roughly, the samples exactly.
+ptrdiff_t FindLag(const std::vector<int16_t>& ref, const std::vector<int16_t>& out)
+{
+    constexpr size_t kStep = 16;
+    auto envelope = [](const std::vector<int16_t>& s) {
+        std::vector<double> e(s.size() / kStep);
+        for (size_t i = 0; i < e.size(); ++i)
+            for (size_t k = 0; k < kStep; ++k)
+                e[i] += std::abs(s[i * kStep + k]);
+        return e;
+    };
+    const std::vector<double> er = envelope(ref), eo = envelope(out);
+    ptrdiff_t coarse = 0;
+    double best = -1;
+    for (size_t lag = 0; lag + er.size() / 2 < eo.size(); ++lag) {
+        double c = 0;
+        for (size_t i = 0; i < er.size() && lag + i < eo.size(); ++i)
+            c += er[i] * eo[lag + i];
+        if (c > best) {
+            best = c;
+            coarse = static_cast<ptrdiff_t>(lag * kStep);
+        }
+    }
+    ptrdiff_t fine = coarse;
+    best = -1e300;
+    for (ptrdiff_t lag = std::max<ptrdiff_t>(0, coarse - 3 * kStep); lag <= coarse + 3 * ptrdiff_t{kStep}; ++lag) {
+        double c = 0;
+        for (size_t i = 0; i < ref.size() && lag + static_cast<ptrdiff_t>(i) < static_cast<ptrdiff_t>(out.size()); ++i)
+            c += double(ref[i]) * out[lag + i];
+        if (c > best) {
+            best = c;
+            fine = lag;
+        }
+    }
+    return fine;
+}
+
+// A device that notes when its stream handed over its first block: the time that sample 0 of a
+// capture ends (20 ms after it began) or that sample 0 of a playback starts.
+class TFirstBlockTimer : public AudioDevice {
+public:
+    explicit TFirstBlockTimer(std::unique_ptr<AudioDevice> inner) : inner_(std::move(inner)) {}
+    std::vector<TAudioDeviceInfo> Devices() const override { return inner_->Devices(); }
+    std::unique_ptr<AudioStream> Open(const std::string& name, std::string& error) override
+    {
+        auto stream = inner_->Open(name, error);
+        return stream ? std::make_unique<Stream>(std::move(stream), first_) : nullptr;
+    }
+    std::optional<Clock::time_point> First() const
+    {
+        const int64_t ns = first_.load();
+        return ns ? std::optional(Clock::time_point(Clock::duration(ns))) : std::nullopt;
+    }
+
+private:
+    class Stream : public AudioStream {
+    public:
+        Stream(std::unique_ptr<AudioStream> inner, std::atomic<int64_t>& first)
+            : inner_(std::move(inner)), first_(first)
+        {
+        }
+        bool Start(TAudioStreamCallbacks callbacks, std::string& error) override
+        {
+            auto block = std::move(callbacks.block);
+            callbacks.block = [this, block](std::span<int16_t> samples) {
+                int64_t none = 0;
+                first_.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+                block(samples);
+            };
+            return inner_->Start(std::move(callbacks), error);
+        }
+        void Stop() override { inner_->Stop(); }
+
+    private:
+        std::unique_ptr<AudioStream> inner_;
+        std::atomic<int64_t>& first_;
+    };
+
+    std::unique_ptr<AudioDevice> inner_;
+    std::atomic<int64_t> first_{0};
+};
+
+struct TSpeechRun;
+
+// vlkserver with its media server behind lossy hops, and the members logged in to the hall.
+class AudioThroughServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TImpairmentRelay::Options lossy;
+        lossy.loss = 0.10;
+        lossy.duplicate = 0.02;
+        // A little reordering, but not the relay's default 15 ms of delay a hop: the first packet's
+        // delay shifts the whole stream, and what is measured here is the client's own.
+        lossy.maxDelayMs = 3;
+        lossy.seed = 25;
+        uplink_ = std::make_unique<TImpairmentRelay>(kServer, 0, 0, kServer, kMediaPort, lossy);
+        lossy.seed = 26;
+        downlink_ = std::make_unique<TImpairmentRelay>(kServer, 0, 0, kServer, kRelayPort, lossy);
+        const uint16_t httpPort = FreeTcpPort(kAddress);
+        server_ = std::make_unique<TServerProcess>(dir_.appPath() + "vlkserver.json",
+                                                   Config(httpPort, downlink_->PortFacingA()), kAddress, httpPort,
+                                                   std::vector<std::string>{}, true);
+        ASSERT_TRUE(server_->Ready());
+        for (int32_t number = kFirst; number < kFirst + kMembers; ++number)
+            members_.push_back(std::make_unique<Member>(number));
+        ASSERT_TRUE(RunUntil(
+            loop_,
+            [&] { return std::all_of(members_.begin(), members_.end(), [](const auto& m) { return m->LoggedIn(); }); },
+            10000));
+    }
+
+    // A mic holder: its microphone through the sender into the uplink.
+    struct Singer {
+        TvlkSendUDP udp;
+        std::unique_ptr<TvlkAudioSend> send;
+    };
+
+    std::unique_ptr<Singer> StartSinger(int member, AudioDevice& microphone)
+    {
+        const int32_t number = kFirst + member;
+        server_->Console("mic 501 " + std::to_string(number) + " on");
+        auto singer = std::make_unique<Singer>();
+        singer->udp.Start(0, kServer, uplink_->PortFacingA(), members_[member]->cfg.MediaValue);
+        singer->send = std::make_unique<TvlkAudioSend>(microphone);
+        singer->send->OnAudioPack = [udp = &singer->udp](const uint8_t* data, size_t size) {
+            udp->SendPack(2, data, size);
+        };
+        return singer;
+    }
+
+    // A watcher's panel for one singer: the relay's downlink into the audio receiver.
+    struct Panel {
+        TvlkRecvUDP udp;
+        std::unique_ptr<TvlkAudioRecv> audio;
+        std::atomic<int> warmUps{0};
+    };
+
+    // Subscribes, then waits until the singer's warm-up packets come through the lossy hops (the
+    // singer registers meanwhile; a subscription a hop ate goes again with the keep-alive step)
+    // before the audio counts.
+    std::unique_ptr<Panel> Watch(int member, int singerMember, Singer& singer, TAudioPlayout& playout)
+    {
+        auto panel = std::make_unique<Panel>();
+        panel->audio = std::make_unique<TvlkAudioRecv>(playout);
+        panel->udp.OnAVPack = [p = panel.get()](TvlkRecvUDP&, uint8_t channel, const uint8_t* data, size_t size) {
+            if (channel != 2)
+                return;
+            if (size == kWarmUpSize)
+                ++p->warmUps;
+            else
+                p->audio->AddPacket(data, size);
+        };
+        panel->udp.Start(static_cast<uint32_t>(kFirst + singerMember), false, kServer, kMediaPort, false, true,
+                         members_[member]->cfg.MediaValue);
+        const std::vector<uint8_t> warmUp(kWarmUpSize, 0);
+        int sent = 0;
+        EXPECT_TRUE(RunUntil(
+            loop_,
+            [&] {
+                singer.udp.SendPack(2, warmUp.data(), warmUp.size());
+                if (++sent % 20 == 0 && panel->warmUps == 0)
+                    panel->udp.Client()->DoTimer();
+                return panel->warmUps > 0;
+            },
+            10000));
+        return panel;
+    }
+
+    TSpeechRun Speak(const std::vector<int16_t>& input, TFirstBlockTimer& microphone, TFirstBlockTimer& speaker,
+                     const std::filesystem::path& output);
+
+    static constexpr size_t kWarmUpSize = 7; // shorter than an audio header: no receiver takes it
+
+    TestDir dir_;
+    PollLoop loop_;
+    ClockScope scope_{loop_};
+    std::unique_ptr<TImpairmentRelay> uplink_, downlink_;
+    std::unique_ptr<TServerProcess> server_;
+    std::vector<std::unique_ptr<Member>> members_;
+};
+
+struct TSpeechRun {
+    double latencyMs = 0;
+    double snr = 0, codecSnr = 0;
+    uint64_t repaired = 0;
+};
+
+} // namespace
+
+// Speech from member 0's microphone to member 1's loudspeaker; `output` is what the speaker wrote.
+TSpeechRun AudioThroughServer::Speak(const std::vector<int16_t>& input, TFirstBlockTimer& microphone,
+                                     TFirstBlockTimer& speaker, const std::filesystem::path& output)
+{
+    TSpeechRun run;
+    {
+        auto singer = StartSinger(0, microphone);
+        TAudioPlayout playout(speaker, "");
+        EXPECT_TRUE(playout.Start());
+        auto panel = Watch(1, 0, *singer, playout);
+        panel->audio->Start(false);
+        singer->send->Start();
+        loop_.RunFor(static_cast<uint32_t>(input.size() * kMsPerSample) + 1800);
+        singer->send->Stop();
+        panel->audio->Stop();
+        run.repaired = panel->udp.Counters(2)->Repaired.load();
+        panel->udp.Stop();
+        singer->udp.Stop();
+    }
+    const std::vector<int16_t> heard = ReadWave(output);
+    const ptrdiff_t lag = FindLag(input, heard);
+    const auto captured = microphone.First(), played = speaker.First();
+    EXPECT_TRUE(captured && played);
+    if (!captured || !played)
+        return run;
+    // Sample 0 went in one block (20 ms) before the microphone handed it over; sample `lag` of the
+    // output came out `lag` samples after the speaker's first block.
+    run.latencyMs = std::chrono::duration<double, std::milli>(*played - *captured).count() + 20 + lag * kMsPerSample;
+    run.snr = SegmentalSnr(input, heard, lag);
+    run.codecSnr = SegmentalSnr(input, CodecRoundTrip(input), 0);
+    return run;
+}
+
+namespace {
+
+// A chunk is stamped when its 100 ms are complete, then the cache holds it 1000 ms; the codec's
+// overlap, the mixer's start hold and the wait for the device's pull come on top, and a sound
+// card's own buffer (deviceMs) on top of that.
+void ExpectHeardWhole(const TSpeechRun& run, double deviceMs)
+{
+    EXPECT_GE(run.latencyMs, 1100);
+    EXPECT_LE(run.latencyMs, 1160 + deviceMs);
+    EXPECT_GE(run.snr, run.codecSnr - 1) << "the codec alone gives " << run.codecSnr << " dB";
+    EXPECT_GT(run.repaired, 0u) << "the hops lost packets and had them resent";
+}
+
+} // namespace
+
+TEST_F(AudioThroughServer, SpeechOnTheWaveFileDevicesComesOutWholeTheCacheDelayAndAChunkLater)
+{
+    const std::vector<int16_t> input = Speech(dir_.path());
+    WriteWave(dir_.path() / "microphone.wav", input);
+    TFirstBlockTimer microphone(std::make_unique<TWaveFileCapture>((dir_.path() / "microphone.wav").string()));
+    TFirstBlockTimer speaker(std::make_unique<TWaveFilePlayback>((dir_.path() / "speaker.wav").string()));
+    const TSpeechRun run = Speak(input, microphone, speaker, dir_.path() / "speaker.wav");
+    std::printf("wave file devices: %.1f ms after the input, segmental SNR %.2f dB (codec alone %.2f dB)\n",
+                run.latencyMs, run.snr, run.codecSnr);
+    ExpectHeardWhole(run, 0);
+}
+
+TEST_F(AudioThroughServer, SpeechThroughPortAudioOnThePacedAlsaFilePcmComesOutWhole)
+{
+    const std::vector<int16_t> input = Speech(dir_.path());
+    WriteWave(dir_.path() / "in.wav", input);
+    VlkfileAlsaConfig alsa(dir_.path());
+    TFirstBlockTimer microphone(std::make_unique<TPortAudioDevice>(TAudioDirection::Capture));
+    TFirstBlockTimer speaker(std::make_unique<TPortAudioDevice>(TAudioDirection::Playback));
+    const TSpeechRun run = Speak(input, microphone, speaker, dir_.path() / "out.wav");
+    std::printf(
+        "PortAudio on the ALSA file PCM: %.1f ms after the input, segmental SNR %.2f dB (codec alone %.2f dB)\n",
+        run.latencyMs, run.snr, run.codecSnr);
+    // ALSA runs a stream on two periods at least: 40 ms of buffer between a block and its sound.
+    ExpectHeardWhole(run, 40);
+}
+
+namespace {
+
+// Goertzel: the power of one frequency in the samples, per sample.
+double PowerAt(const std::vector<int16_t>& s, size_t from, size_t count, double hz)
+{
+    const double w = 2 * M_PI * hz / 16000, c = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (size_t i = from; i < from + count && i < s.size(); ++i) {
+        const double s0 = s[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return (s1 * s1 + s2 * s2 - c * s1 * s2) / double(count * count);
+}
+
+} // namespace
+
+TEST_F(AudioThroughServer, TwoMicHoldersAreHeardTogetherAndTheirSumIsLimitedNotClipped)
+{
+    // Each tone alone peaks at -4.3 dBFS; together they reach +1.6 dBFS.
+    const auto low = Tone(440, 3, 20000), high = Tone(1250, 3, 20000);
+    WriteWave(dir_.path() / "low.wav", low);
+    WriteWave(dir_.path() / "high.wav", high);
+    TWaveFileCapture lowMicrophone((dir_.path() / "low.wav").string());
+    TWaveFileCapture highMicrophone((dir_.path() / "high.wav").string());
+    TWaveFilePlayback speaker((dir_.path() / "speaker.wav").string());
+    {
+        auto lowSinger = StartSinger(0, lowMicrophone);
+        auto highSinger = StartSinger(1, highMicrophone);
+        TAudioPlayout playout(speaker, "");
+        ASSERT_TRUE(playout.Start());
+        auto lowPanel = Watch(2, 0, *lowSinger, playout);
+        auto highPanel = Watch(2, 1, *highSinger, playout);
+        lowPanel->audio->Start(false);
+        highPanel->audio->Start(false);
+        lowSinger->send->Start();
+        highSinger->send->Start();
+        loop_.RunFor(3000 + 1800);
+        lowSinger->send->Stop();
+        highSinger->send->Stop();
+        lowPanel->audio->Stop();
+        highPanel->audio->Stop();
+    }
+    const std::vector<int16_t> heard = ReadWave(dir_.path() / "speaker.wav");
+    // The loudest second of the output, where both are heard.
+    size_t loudest = 0;
+    double loudestPower = 0;
+    for (size_t from = 0; from + 16000 <= heard.size(); from += 1600) {
+        const double p = PowerAt(heard, from, 16000, 440) + PowerAt(heard, from, 16000, 1250);
+        if (p > loudestPower) {
+            loudestPower = p;
+            loudest = from;
+        }
+    }
+    const double lowPower = PowerAt(heard, loudest, 16000, 440), highPower = PowerAt(heard, loudest, 16000, 1250);
+    const double between = PowerAt(heard, loudest, 16000, 800);
+    EXPECT_GT(lowPower, 100 * between);
+    EXPECT_GT(highPower, 100 * between);
+    EXPECT_GT(std::min(lowPower, highPower) / std::max(lowPower, highPower), 0.5) << "both as loud as they were sent";
+    const auto peak = std::max_element(heard.begin(), heard.end(),
+                                       [](int16_t a, int16_t b) { return std::abs(int{a}) < std::abs(int{b}); });
+    ASSERT_NE(peak, heard.end());
+    EXPECT_GT(std::abs(int{*peak}), 24000) << "the sum went above the limiter's threshold";
+    EXPECT_LT(std::abs(int{*peak}), 32000) << "the limiter rounds the sum off below full scale";
+}
