@@ -1,6 +1,7 @@
 #include "media/audio/ImcDecoder.h"
 
 #include "base/DebugLog.h"
+#include "base/WarningLimiter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,9 @@ extern "C" {
 
 namespace vlk {
 namespace {
+
+// The limiter's sources: the two kinds of fault a chunk can have.
+constexpr uint64_t kNotWholeBlocks = 0, kRefusedBlocks = 1;
 
 int16_t ToSample(float v)
 {
@@ -30,6 +34,8 @@ std::string ErrorText(int err)
 } // namespace
 
 struct TImcDecoder::Codec {
+    // The chunks come from another member: one line a period for each kind of fault.
+    TWarningLimiter warnings;
     AVCodecContext* context = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
@@ -90,7 +96,8 @@ TImcDecoder& TImcDecoder::operator=(TImcDecoder&&) noexcept = default;
 TImcDecodeStatus TImcDecoder::Decode(std::span<const uint8_t> chunk, std::vector<int16_t>& pcm)
 {
     if (chunk.empty() || chunk.size() % kBlockBytes != 0) {
-        DebugLog().warn("IMC chunk of {} bytes is not whole 64-byte blocks; dropped", chunk.size());
+        codec_->warnings.Write(kNotWholeBlocks, "IMC chunk of {} bytes is not whole 64-byte blocks; dropped",
+                               chunk.size());
         return TImcDecodeStatus::NotWholeBlocks;
     }
     size_t refused = 0;
@@ -105,9 +112,9 @@ TImcDecodeStatus TImcDecoder::Decode(std::span<const uint8_t> chunk, std::vector
     }
     if (refused == 0)
         return TImcDecodeStatus::Ok;
-    // One line a chunk, however many of its blocks a peer got wrong.
-    DebugLog().warn("IMC: {} of {} blocks refused ({}), played as silence", refused, chunk.size() / kBlockBytes,
-                    ErrorText(lastError));
+    // One line a chunk at most, however many of its blocks a peer got wrong.
+    codec_->warnings.Write(kRefusedBlocks, "IMC: {} of {} blocks refused ({}), played as silence", refused,
+                           chunk.size() / kBlockBytes, ErrorText(lastError));
     rejected_ += refused;
     return TImcDecodeStatus::RejectedBlocks;
 }

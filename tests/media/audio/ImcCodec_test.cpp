@@ -1,8 +1,10 @@
 // The IMC encoder through libavcodec's imc decoder: whole blocks per 100 ms chunk, silence stays
 // silence, tones keep frequency and level, and nothing an encoder or a peer can send makes the
 // decoder fail, warn or stall.
+#include "base/WarningLimiter.h"
 #include "media/audio/ImcDecoder.h"
 #include "media/audio/ImcEncoder.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +292,25 @@ TEST(ImcDecoder, RefusesPartsOfBlocksAndSurvivesGarbage)
     // And the decoder goes on with good blocks afterwards.
     std::vector<int16_t> good;
     EXPECT_EQ(decoder.Decode(EncodeAll(Tone(500, 8000, 4096)), good), TImcDecodeStatus::Ok);
+}
+
+TEST(ImcDecoder, APeerSendingBadChunksCannotFillTheLog)
+{
+    test::LogCapture log;
+    TImcDecoder decoder;
+    std::vector<int16_t> out;
+    av_log_set_level(AV_LOG_QUIET);
+    std::mt19937 random(5);
+    std::vector<uint8_t> garbage(64 * 4);
+    for (int i = 0; i < 1000; ++i) {
+        decoder.Decode(std::vector<uint8_t>(63, 0), out);
+        for (auto& b : garbage)
+            b = static_cast<uint8_t>(random());
+        decoder.Decode(garbage, out);
+    }
+    av_log_set_level(AV_LOG_INFO);
+    EXPECT_GT(decoder.Rejected(), 0u);
+    EXPECT_LE(log.Lines().size(), 2 * TWarningLimiter::kBurst);
 }
 
 } // namespace
