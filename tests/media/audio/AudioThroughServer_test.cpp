@@ -43,8 +43,6 @@ using namespace vlk::test;
 
 namespace {
 
-const std::string kAddress = "127.0.0.48";
-const uint32_t kServer = inet_addr(kAddress.c_str());
 constexpr uint16_t kMediaPort = 24111, kRelayPort = 24112;
 constexpr int32_t kFirst = 10001;
 constexpr int kMembers = 3;
@@ -52,14 +50,14 @@ constexpr double kMsPerSample = 1000.0 / 16000;
 
 using Clock = std::chrono::steady_clock;
 
-std::string Config(uint16_t httpPort, uint16_t announcedRelayPort)
+std::string Config(const std::string& address, uint16_t httpPort, uint16_t announcedRelayPort)
 {
     std::string accounts;
     for (int32_t number = kFirst; number < kFirst + kMembers; ++number)
         accounts += std::string(accounts.empty() ? "" : ",") + R"({"number": )" + std::to_string(number) +
                     R"(, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "m)" + std::to_string(number) +
                     R"("})";
-    return R"({"listen": ")" + kAddress + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
+    return R"({"listen": ")" + address + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
       "mediaPorts": [24111, 24122, 24133], "relayPorts": [24112, 24123, 24134],
       "announcedRelayPorts": [)" +
            std::to_string(announcedRelayPort) + R"(, 24123, 24134],
@@ -73,10 +71,10 @@ struct Member {
     TFakeHallView view;
     std::unique_ptr<THallSession> session;
 
-    explicit Member(int32_t number)
+    Member(uint32_t server, int32_t number)
     {
         cfg.LoadGlobal();
-        cfg.ServerAddresses = {kServer};
+        cfg.ServerAddresses = {server};
         cfg.ServerCount = 1;
         user.SetUserID(number);
         user.SetPasswordDigest(Md5Hex("123456"));
@@ -254,9 +252,15 @@ private:
 
 struct TSpeechRun;
 
-// vlkserver with its media server behind lossy hops, and the members logged in to the hall.
+// vlkserver with its media server behind lossy hops, and the members logged in to the hall. Each
+// test has an address of its own, so that tests run side by side do not contend for the ports.
 class AudioThroughServer : public ::testing::Test {
 protected:
+    explicit AudioThroughServer(std::string address)
+        : address_(std::move(address)), serverAddress_(inet_addr(address_.c_str()))
+    {
+    }
+
     void SetUp() override
     {
         TImpairmentRelay::Options lossy;
@@ -266,16 +270,16 @@ protected:
         // delay shifts the whole stream, and what is measured here is the client's own.
         lossy.maxDelayMs = 3;
         lossy.seed = 25;
-        uplink_ = std::make_unique<TImpairmentRelay>(kServer, 0, 0, kServer, kMediaPort, lossy);
+        uplink_ = std::make_unique<TImpairmentRelay>(serverAddress_, 0, 0, serverAddress_, kMediaPort, lossy);
         lossy.seed = 26;
-        downlink_ = std::make_unique<TImpairmentRelay>(kServer, 0, 0, kServer, kRelayPort, lossy);
-        const uint16_t httpPort = FreeTcpPort(kAddress);
+        downlink_ = std::make_unique<TImpairmentRelay>(serverAddress_, 0, 0, serverAddress_, kRelayPort, lossy);
+        const uint16_t httpPort = FreeTcpPort(address_);
         server_ = std::make_unique<TServerProcess>(dir_.appPath() + "vlkserver.json",
-                                                   Config(httpPort, downlink_->PortFacingA()), kAddress, httpPort,
-                                                   std::vector<std::string>{}, true);
+                                                   Config(address_, httpPort, downlink_->PortFacingA()), address_,
+                                                   httpPort, std::vector<std::string>{}, true);
         ASSERT_TRUE(server_->Ready());
         for (int32_t number = kFirst; number < kFirst + kMembers; ++number)
-            members_.push_back(std::make_unique<Member>(number));
+            members_.push_back(std::make_unique<Member>(serverAddress_, number));
         ASSERT_TRUE(RunUntil(
             loop_,
             [&] { return std::all_of(members_.begin(), members_.end(), [](const auto& m) { return m->LoggedIn(); }); },
@@ -293,7 +297,7 @@ protected:
         const int32_t number = kFirst + member;
         server_->Console("mic 501 " + std::to_string(number) + " on");
         auto singer = std::make_unique<Singer>();
-        singer->udp.Start(0, kServer, uplink_->PortFacingA(), members_[member]->cfg.MediaValue);
+        singer->udp.Start(0, serverAddress_, uplink_->PortFacingA(), members_[member]->cfg.MediaValue);
         singer->send = std::make_unique<TvlkAudioSend>(microphone);
         singer->send->OnAudioPack = [udp = &singer->udp](const uint8_t* data, size_t size) {
             udp->SendPack(2, data, size);
@@ -323,7 +327,7 @@ protected:
             else
                 p->audio->AddPacket(data, size);
         };
-        panel->udp.Start(static_cast<uint32_t>(kFirst + singerMember), false, kServer, kMediaPort, false, true,
+        panel->udp.Start(static_cast<uint32_t>(kFirst + singerMember), false, serverAddress_, kMediaPort, false, true,
                          members_[member]->cfg.MediaValue);
         const std::vector<uint8_t> warmUp(kWarmUpSize, 0);
         int sent = 0;
@@ -344,6 +348,8 @@ protected:
 
     static constexpr size_t kWarmUpSize = 7; // shorter than an audio header: no receiver takes it
 
+    const std::string address_;
+    const uint32_t serverAddress_;
     TestDir dir_;
     PollLoop loop_;
     ClockScope scope_{loop_};
@@ -408,7 +414,22 @@ void ExpectHeardWhole(const TSpeechRun& run, double deviceMs)
 
 } // namespace
 
-TEST_F(AudioThroughServer, SpeechOnTheWaveFileDevicesComesOutWholeTheCacheDelayAndAChunkLater)
+class AudioThroughServerOnWaveFiles : public AudioThroughServer {
+protected:
+    AudioThroughServerOnWaveFiles() : AudioThroughServer("127.0.0.48") {}
+};
+
+class AudioThroughServerOnPortAudio : public AudioThroughServer {
+protected:
+    AudioThroughServerOnPortAudio() : AudioThroughServer("127.0.0.49") {}
+};
+
+class AudioThroughServerTwoSingers : public AudioThroughServer {
+protected:
+    AudioThroughServerTwoSingers() : AudioThroughServer("127.0.0.50") {}
+};
+
+TEST_F(AudioThroughServerOnWaveFiles, SpeechComesOutWholeTheCacheDelayAndAChunkLater)
 {
     const std::vector<int16_t> input = Speech(dir_.path());
     WriteWave(dir_.path() / "microphone.wav", input);
@@ -420,7 +441,7 @@ TEST_F(AudioThroughServer, SpeechOnTheWaveFileDevicesComesOutWholeTheCacheDelayA
     ExpectHeardWhole(run, 0);
 }
 
-TEST_F(AudioThroughServer, SpeechThroughPortAudioOnThePacedAlsaFilePcmComesOutWhole)
+TEST_F(AudioThroughServerOnPortAudio, SpeechOnThePacedAlsaFilePcmComesOutWhole)
 {
     const std::vector<int16_t> input = Speech(dir_.path());
     WriteWave(dir_.path() / "in.wav", input);
@@ -452,7 +473,7 @@ double PowerAt(const std::vector<int16_t>& s, size_t from, size_t count, double 
 
 } // namespace
 
-TEST_F(AudioThroughServer, TwoMicHoldersAreHeardTogetherAndTheirSumIsLimitedNotClipped)
+TEST_F(AudioThroughServerTwoSingers, BothAreHeardTogetherAndTheirSumIsLimitedNotClipped)
 {
     // Each tone alone peaks at -4.3 dBFS; together they reach +1.6 dBFS.
     const auto low = Tone(440, 3, 20000), high = Tone(1250, 3, 20000);
