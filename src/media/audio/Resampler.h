@@ -41,9 +41,9 @@ public:
     size_t Process(const int16_t* in, size_t frames, size_t channels, int16_t* out);
 
 private:
-    uint32_t up_;   // output samples per `down_` input samples: the filter's phases
-    uint32_t down_; // the step in phases from one output sample to the next
-    size_t taps_;   // per phase
+    uint32_t up_;                     // output samples per `down_` input samples: the filter's phases
+    uint32_t down_;                   // the step in phases from one output sample to the next
+    size_t taps_;                     // per phase
     std::vector<float> coefficients_; // phase by phase, oldest input first
     std::vector<float> history_;      // the last taps_ inputs, twice over so a window is contiguous
     size_t newest_ = 0;               // where in the first half the newest input sits

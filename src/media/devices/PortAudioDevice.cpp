@@ -51,11 +51,10 @@ bool ChooseFormat(PaDeviceIndex device, TAudioDirection direction, TStreamFormat
     format.params.device = device;
     format.params.sampleFormat = paInt16;
     // Never below the device's own low latency, which is the least it runs at without gaps.
-    format.params.suggestedLatency =
-        std::max(capture ? info->defaultLowInputLatency : info->defaultLowOutputLatency, kDeviceLatency);
+    format.params.suggestedLatency = std::max(capture ? info->defaultLowInputLatency : info->defaultLowOutputLatency,
+                                              kDeviceLatency);
     const auto ownRate = static_cast<uint32_t>(std::max(0L, std::lround(info->defaultSampleRate)));
-    const std::array<std::pair<uint32_t, int>, 3> candidates{
-        {{kDeviceSampleRate, 1}, {ownRate, 1}, {ownRate, 2}}};
+    const std::array<std::pair<uint32_t, int>, 3> candidates{{{kDeviceSampleRate, 1}, {ownRate, 1}, {ownRate, 2}}};
     PaError refusal = paInvalidSampleRate;
     for (const auto& [rate, channels] : candidates) {
         if (!TResampler::Supports(rate, kDeviceSampleRate))
@@ -76,8 +75,7 @@ bool ChooseFormat(PaDeviceIndex device, TAudioDirection direction, TStreamFormat
 
 class TPortAudioStream : public AudioStream {
 public:
-    TPortAudioStream(std::shared_ptr<TPortAudioLibrary> library, TAudioDirection direction,
-                     const TStreamFormat& format)
+    TPortAudioStream(std::shared_ptr<TPortAudioLibrary> library, TAudioDirection direction, const TStreamFormat& format)
         : library_(std::move(library)), direction_(direction), format_(format),
           deviceBlock_(std::max<size_t>(1, (format.rate + 25) / 50)),
           resampler_(direction == TAudioDirection::Capture ? format.rate : kDeviceSampleRate,
@@ -99,9 +97,9 @@ public:
     {
         const bool capture = direction_ == TAudioDirection::Capture;
         // 20 ms at the device's rate, so each device buffer makes one block on the 16 kHz side.
-        const PaError result =
-            Pa_OpenStream(&stream_, capture ? &format_.params : nullptr, capture ? nullptr : &format_.params,
-                          format_.rate, deviceBlock_, paNoFlag, &TPortAudioStream::OnBuffer, this);
+        const PaError result = Pa_OpenStream(&stream_, capture ? &format_.params : nullptr,
+                                             capture ? nullptr : &format_.params, format_.rate, deviceBlock_, paNoFlag,
+                                             &TPortAudioStream::OnBuffer, this);
         if (result != paNoError) {
             stream_ = nullptr;
             error = std::string(Pa_GetDeviceInfo(format_.params.device)->name) + ": " + Pa_GetErrorText(result);

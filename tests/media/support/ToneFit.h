@@ -15,8 +15,8 @@ inline std::vector<int16_t> Sine(double hz, uint32_t rate, size_t frames, double
     std::vector<int16_t> samples(frames * channels);
     for (size_t i = 0; i < frames; ++i)
         for (size_t c = 0; c < channels; ++c)
-            samples[i * channels + c] =
-                static_cast<int16_t>(std::lround(amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / rate)));
+            samples[i * channels + c] = static_cast<int16_t>(
+                std::lround(amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / rate)));
     return samples;
 }
 
