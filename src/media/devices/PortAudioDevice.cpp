@@ -57,7 +57,7 @@ bool ChooseFormat(PaDeviceIndex device, TAudioDirection direction, TStreamFormat
     const std::array<std::pair<uint32_t, int>, 3> candidates{{{kDeviceSampleRate, 1}, {ownRate, 1}, {ownRate, 2}}};
     PaError refusal = paInvalidSampleRate;
     for (const auto& [rate, channels] : candidates) {
-        if (!TResampler::Supports(rate, kDeviceSampleRate))
+        if (!(capture ? TResampler::Supports(rate, kDeviceSampleRate) : TResampler::Supports(kDeviceSampleRate, rate)))
             continue;
         format.params.channelCount = channels;
         const PaError result = Pa_IsFormatSupported(capture ? &format.params : nullptr,
