@@ -4,13 +4,13 @@
  * ALSA's own "file" plugin hands a recording over as fast as it can read it; this one moves
  * frames only as time passes and reports underruns and overruns as a sound card does.
  *
- * Mono S16_LE at one rate. Playback writes a WAV file whose header carries the sizes whenever the
+ * S16_LE at one rate, mono or (with "channels 2") stereo. Playback writes a WAV file whose header carries the sizes whenever the
  * stream stops or closes; capture reads a WAV file of that format (or a raw file without a RIFF
  * header) and records silence after its end. Removing the file while the stream runs disconnects
  * the PCM, as pulling out a USB sound card does.
  *
  *   pcm_type.vlkfile { lib "/path/to/libasound_module_pcm_vlkfile.so" }
- *   pcm.vlkfile { type vlkfile  infile "in.wav"  outfile "out.wav"  rate 16000 }
+ *   pcm.vlkfile { type vlkfile  infile "in.wav"  outfile "out.wav"  rate 16000  channels 1 }
  */
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
@@ -26,13 +26,14 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { FRAME_BYTES = 2, WAVE_HEADER_BYTES = 44 };
+enum { SAMPLE_BYTES = 2, WAVE_HEADER_BYTES = 44 };
 
 typedef struct {
     snd_pcm_ioplug_t io;
     int file;
     int timer; /* ticks once a period while running; the poll descriptor */
     unsigned int rate;
+    unsigned int channels;
     uint64_t data_bytes; /* playback: written after the WAV header */
     uint64_t remaining;  /* capture: bytes left in the file's data */
     struct timespec start;
@@ -84,10 +85,10 @@ static int write_wave_header(vlkfile_t* v)
     memcpy(h + 8, "WAVEfmt ", 8);
     put_u32(h + 16, 16);
     put_u16(h + 20, 1);
-    put_u16(h + 22, 1);
+    put_u16(h + 22, (uint16_t)v->channels);
     put_u32(h + 24, v->rate);
-    put_u32(h + 28, v->rate * FRAME_BYTES);
-    put_u16(h + 32, FRAME_BYTES);
+    put_u32(h + 28, v->rate * v->channels * SAMPLE_BYTES);
+    put_u16(h + 32, (uint16_t)(v->channels * SAMPLE_BYTES));
     put_u16(h + 34, 16);
     memcpy(h + 36, "data", 4);
     put_u32(h + 40, data);
@@ -118,9 +119,9 @@ static int open_capture_file(vlkfile_t* v, const char* path)
         if (memcmp(chunk, "fmt ", 4) == 0 && length >= sizeof(fmt)) {
             if (read(v->file, fmt, sizeof(fmt)) != (ssize_t)sizeof(fmt))
                 break;
-            if (fmt[0] != 1 || fmt[1] != 0 || fmt[2] != 1 || fmt[3] != 0 || get_u32(fmt + 4) != v->rate ||
+            if (fmt[0] != 1 || fmt[1] != 0 || fmt[2] != v->channels || fmt[3] != 0 || get_u32(fmt + 4) != v->rate ||
                 fmt[14] != 16) {
-                SNDERR("vlkfile: %s is not mono 16-bit PCM at %u Hz", path, v->rate);
+                SNDERR("vlkfile: %s is not %u-channel 16-bit PCM at %u Hz", path, v->channels, v->rate);
                 return -EINVAL;
             }
             have_fmt = 1;
@@ -196,7 +197,7 @@ static snd_pcm_sframes_t vlkfile_transfer(snd_pcm_ioplug_t* io, const snd_pcm_ch
 {
     vlkfile_t* v = io->private_data;
     char* buf = (char*)areas->addr + (areas->first + areas->step * offset) / 8;
-    size_t bytes = size * FRAME_BYTES;
+    size_t bytes = size * v->channels * SAMPLE_BYTES;
     if (io->stream == SND_PCM_STREAM_PLAYBACK) {
         if (write_all(v->file, buf, bytes, -1) < 0)
             return -EIO;
@@ -270,14 +271,14 @@ static const snd_pcm_ioplug_callback_t vlkfile_callback = {
     .close = vlkfile_close,
 };
 
-static int set_constraints(snd_pcm_ioplug_t* io, unsigned int rate)
+static int set_constraints(snd_pcm_ioplug_t* io, unsigned int rate, unsigned int channels)
 {
     static const unsigned int access[] = {SND_PCM_ACCESS_RW_INTERLEAVED, SND_PCM_ACCESS_MMAP_INTERLEAVED};
     static const unsigned int format[] = {SND_PCM_FORMAT_S16_LE};
     int err;
     if ((err = snd_pcm_ioplug_set_param_list(io, SND_PCM_IOPLUG_HW_ACCESS, 2, access)) < 0 ||
         (err = snd_pcm_ioplug_set_param_list(io, SND_PCM_IOPLUG_HW_FORMAT, 1, format)) < 0 ||
-        (err = snd_pcm_ioplug_set_param_minmax(io, SND_PCM_IOPLUG_HW_CHANNELS, 1, 1)) < 0 ||
+        (err = snd_pcm_ioplug_set_param_minmax(io, SND_PCM_IOPLUG_HW_CHANNELS, channels, channels)) < 0 ||
         (err = snd_pcm_ioplug_set_param_minmax(io, SND_PCM_IOPLUG_HW_RATE, rate, rate)) < 0 ||
         (err = snd_pcm_ioplug_set_param_minmax(io, SND_PCM_IOPLUG_HW_PERIOD_BYTES, 64, 64 * 1024)) < 0 ||
         (err = snd_pcm_ioplug_set_param_minmax(io, SND_PCM_IOPLUG_HW_BUFFER_BYTES, 128, 1024 * 1024)) < 0 ||
@@ -290,7 +291,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(vlkfile)
 {
     snd_config_iterator_t i, next;
     const char *infile = NULL, *outfile = NULL;
-    long rate = 16000;
+    long rate = 16000, channels = 1;
     vlkfile_t* v;
     int err;
 
@@ -307,6 +308,9 @@ SND_PCM_PLUGIN_DEFINE_FUNC(vlkfile)
             continue;
         if (strcmp(id, "rate") == 0 && snd_config_get_integer(n, &rate) >= 0 && rate > 0)
             continue;
+        if (strcmp(id, "channels") == 0 && snd_config_get_integer(n, &channels) >= 0 && channels >= 1 &&
+            channels <= 2)
+            continue;
         SNDERR("vlkfile: unknown or bad field %s", id);
         return -EINVAL;
     }
@@ -320,6 +324,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(vlkfile)
         return -ENOMEM;
     v->file = -1;
     v->rate = (unsigned int)rate;
+    v->channels = (unsigned int)channels;
     v->boundary = 1; /* until the software parameters name the real one; the position is 0 till then */
     v->timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (v->timer < 0) {
@@ -350,7 +355,7 @@ SND_PCM_PLUGIN_DEFINE_FUNC(vlkfile)
     err = snd_pcm_ioplug_create(&v->io, name, stream, mode);
     if (err < 0)
         goto fail;
-    err = set_constraints(&v->io, v->rate);
+    err = set_constraints(&v->io, v->rate, v->channels);
     if (err < 0) {
         snd_pcm_ioplug_delete(&v->io);
         return err;

@@ -1,7 +1,8 @@
 #pragma once
 // The sound devices under the media threads. A back end serves one direction: it lists its devices
-// and opens one as a stream of 16 kHz mono 16-bit PCM in 20 ms blocks. The device's own thread hands
-// every block to the stream's callback, so capture and playback never wait on the GUI thread.
+// and opens one as a stream of 16 kHz mono 16-bit PCM in 20 ms blocks, converting from the card's
+// own rate and channels where it has to. The device's own thread hands every block to the stream's
+// callback, so capture and playback never wait on the GUI thread.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -1,10 +1,15 @@
 #include "media/devices/PortAudioDevice.h"
 
+#include "media/audio/Resampler.h"
+
 #include <portaudio.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace vlk {
 
@@ -31,10 +36,54 @@ namespace {
 
 constexpr PaTime kDeviceLatency = 0.02;
 
+// How a device is opened: at 16 kHz mono when it can, else at its own rate, mono or stereo.
+struct TStreamFormat {
+    PaStreamParameters params{};
+    uint32_t rate = kDeviceSampleRate;
+};
+
+// Mono at 16 kHz first, since that needs no conversion; then the device's default rate, which ALSA
+// hardware always runs, with one channel or, on a card that only does stereo, two.
+bool ChooseFormat(PaDeviceIndex device, TAudioDirection direction, TStreamFormat& format, std::string& error)
+{
+    const bool capture = direction == TAudioDirection::Capture;
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    format.params.device = device;
+    format.params.sampleFormat = paInt16;
+    // Never below the device's own low latency, which is the least it runs at without gaps.
+    format.params.suggestedLatency = std::max(capture ? info->defaultLowInputLatency : info->defaultLowOutputLatency,
+                                              kDeviceLatency);
+    const auto ownRate = static_cast<uint32_t>(std::max(0L, std::lround(info->defaultSampleRate)));
+    const std::array<std::pair<uint32_t, int>, 3> candidates{{{kDeviceSampleRate, 1}, {ownRate, 1}, {ownRate, 2}}};
+    PaError refusal = paInvalidSampleRate;
+    for (const auto& [rate, channels] : candidates) {
+        if (!(capture ? TResampler::Supports(rate, kDeviceSampleRate) : TResampler::Supports(kDeviceSampleRate, rate)))
+            continue;
+        format.params.channelCount = channels;
+        const PaError result = Pa_IsFormatSupported(capture ? &format.params : nullptr,
+                                                    capture ? nullptr : &format.params, rate);
+        if (result == paFormatIsSupported) {
+            format.rate = rate;
+            return true;
+        }
+        refusal = result;
+    }
+    error = std::string(info->name) + ": runs neither at 16000 Hz mono nor at " + std::to_string(ownRate) +
+            " Hz with one or two channels (" + Pa_GetErrorText(refusal) + ")";
+    return false;
+}
+
 class TPortAudioStream : public AudioStream {
 public:
-    TPortAudioStream(std::shared_ptr<TPortAudioLibrary> library, TAudioDirection direction, PaDeviceIndex device)
-        : library_(std::move(library)), direction_(direction), device_(device)
+    TPortAudioStream(std::shared_ptr<TPortAudioLibrary> library, TAudioDirection direction, const TStreamFormat& format)
+        : library_(std::move(library)), direction_(direction), format_(format),
+          deviceBlock_(std::max<size_t>(1, (format.rate + 25) / 50)),
+          resampler_(direction == TAudioDirection::Capture ? format.rate : kDeviceSampleRate,
+                     direction == TAudioDirection::Capture ? kDeviceSampleRate : format.rate),
+          // Capture keeps less than a block between device buffers; playback keeps what one block
+          // became at the device's rate.
+          fifo_(direction == TAudioDirection::Capture ? kDeviceBlockSamples + resampler_.MaxOutput(deviceBlock_)
+                                                      : resampler_.MaxOutput(kDeviceBlockSamples))
     {
     }
     ~TPortAudioStream() override
@@ -47,20 +96,13 @@ public:
     bool Open(std::string& error)
     {
         const bool capture = direction_ == TAudioDirection::Capture;
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(device_);
-        PaStreamParameters params{};
-        params.device = device_;
-        params.channelCount = 1;
-        params.sampleFormat = paInt16;
-        // Never below the device's own low latency, which is the least it runs at without gaps.
-        params.suggestedLatency = std::max(capture ? info->defaultLowInputLatency : info->defaultLowOutputLatency,
-                                           kDeviceLatency);
-        const PaError result = Pa_OpenStream(&stream_, capture ? &params : nullptr, capture ? nullptr : &params,
-                                             kDeviceSampleRate, kDeviceBlockSamples, paNoFlag,
-                                             &TPortAudioStream::OnBlock, this);
+        // 20 ms at the device's rate, so each device buffer makes one block on the 16 kHz side.
+        const PaError result = Pa_OpenStream(&stream_, capture ? &format_.params : nullptr,
+                                             capture ? nullptr : &format_.params, format_.rate, deviceBlock_, paNoFlag,
+                                             &TPortAudioStream::OnBuffer, this);
         if (result != paNoError) {
             stream_ = nullptr;
-            error = std::string(info->name) + ": " + Pa_GetErrorText(result);
+            error = std::string(Pa_GetDeviceInfo(format_.params.device)->name) + ": " + Pa_GetErrorText(result);
             return false;
         }
         Pa_SetStreamFinishedCallback(stream_, &TPortAudioStream::OnFinished);
@@ -88,22 +130,55 @@ public:
     }
 
 private:
-    static int OnBlock(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                       PaStreamCallbackFlags, void* self)
+    static int OnBuffer(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                        PaStreamCallbackFlags, void* self)
     {
         auto* stream = static_cast<TPortAudioStream*>(self);
-        const size_t count = std::min<size_t>(frames, kDeviceBlockSamples);
-        if (input) {
-            std::copy_n(static_cast<const int16_t*>(input), count, stream->block_.begin());
-            if (stream->callbacks_.block)
-                stream->callbacks_.block(std::span(stream->block_.data(), count));
-        } else {
-            const std::span<int16_t> out(static_cast<int16_t*>(output), frames);
-            std::fill(out.begin(), out.end(), int16_t{0});
-            if (stream->callbacks_.block)
-                stream->callbacks_.block(out.first(count));
-        }
+        if (input)
+            stream->Capture(static_cast<const int16_t*>(input), frames);
+        else
+            stream->Play(static_cast<int16_t*>(output), frames);
         return paContinue;
+    }
+
+    // The device's frames go down to 16 kHz mono behind what is left of the last buffer, and every
+    // whole block of that goes up.
+    void Capture(const int16_t* input, size_t frames)
+    {
+        const auto channels = static_cast<size_t>(format_.params.channelCount);
+        for (size_t done = 0; done < frames;) {
+            const size_t count = std::min(frames - done, deviceBlock_);
+            filled_ += resampler_.Process(input + done * channels, count, channels, fifo_.data() + filled_);
+            done += count;
+            size_t used = 0;
+            for (; filled_ - used >= kDeviceBlockSamples; used += kDeviceBlockSamples)
+                if (callbacks_.block)
+                    callbacks_.block(std::span(fifo_.data() + used, kDeviceBlockSamples));
+            std::copy(fifo_.begin() + static_cast<ptrdiff_t>(used), fifo_.begin() + static_cast<ptrdiff_t>(filled_),
+                      fifo_.begin());
+            filled_ -= used;
+        }
+    }
+
+    // The device's buffer is filled from blocks asked for one at a time, each brought up to the
+    // device's rate and copied to every channel; what a block made beyond the buffer starts the next.
+    void Play(int16_t* output, size_t frames)
+    {
+        const auto channels = static_cast<size_t>(format_.params.channelCount);
+        for (size_t done = 0; done < frames;) {
+            if (taken_ == filled_) {
+                std::fill(block_.begin(), block_.end(), int16_t{0});
+                if (callbacks_.block)
+                    callbacks_.block(block_);
+                filled_ = resampler_.Process(block_.data(), block_.size(), 1, fifo_.data());
+                taken_ = 0;
+            }
+            const size_t count = std::min(frames - done, filled_ - taken_);
+            for (size_t i = 0; i < count; ++i)
+                std::fill_n(output + (done + i) * channels, channels, fifo_[taken_ + i]);
+            done += count;
+            taken_ += count;
+        }
     }
 
     // Runs when the stream has become inactive, also after Stop; only an unasked end is reported.
@@ -116,9 +191,14 @@ private:
 
     std::shared_ptr<TPortAudioLibrary> library_;
     TAudioDirection direction_;
-    PaDeviceIndex device_;
+    TStreamFormat format_;
+    size_t deviceBlock_; // frames per device buffer
     PaStream* stream_ = nullptr;
     std::atomic<bool> stopping_{false};
+    TResampler resampler_;
+    std::vector<int16_t> fifo_; // 16 kHz samples (capture) or the device's mono samples (playback)
+    size_t filled_ = 0;
+    size_t taken_ = 0; // playback: how much of fifo_ the device has had
     std::array<int16_t, kDeviceBlockSamples> block_{};
     TAudioStreamCallbacks callbacks_;
 };
@@ -170,7 +250,10 @@ std::unique_ptr<AudioStream> TPortAudioDevice::Open(const std::string& name, std
         error = name.empty() ? "no sound device" : "no sound device " + name;
         return nullptr;
     }
-    auto stream = std::make_unique<TPortAudioStream>(library_, direction_, device);
+    TStreamFormat format;
+    if (!ChooseFormat(device, direction_, format, error))
+        return nullptr;
+    auto stream = std::make_unique<TPortAudioStream>(library_, direction_, format);
     if (!stream->Open(error))
         return nullptr;
     return stream;

@@ -1,8 +1,10 @@
 // The PortAudio back end on a real ALSA path: the paced file PCM stands in for the sound card, so
-// the blocks must come and go at real-time pace with the samples unchanged.
+// the blocks must come and go at real-time pace with the samples unchanged; a card at another rate
+// or with two channels must still give and take 20 ms blocks at 16 kHz, holding a clean tone.
 #include "media/audio/WaveFile.h"
 #include "media/devices/PortAudioDevice.h"
 #include "media/devices/VlkfileAlsaConfig.h"
+#include "media/support/ToneFit.h"
 #include "support/TestDir.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +160,110 @@ TEST(PortAudioDevice, AnUnpluggedDeviceEndsTheStreamAndStopsCleanly)
     stream->Stop();
     EXPECT_EQ(endings.size(), 1u);
 }
+
+// A card that runs only at its own rate, with one channel or only two. At 11025 Hz a device buffer
+// of 20 ms is 221 frames, which does not come to a whole block: the FIFOs carry the rest.
+struct TCard {
+    uint32_t rate;
+    uint16_t channels;
+};
+
+class PortAudioDeviceOnACard : public ::testing::TestWithParam<TCard> {};
+
+TEST_P(PortAudioDeviceOnACard, CapturesAToneAsSixteenKilohertzBlocksAtRealTimePace)
+{
+    const auto [rate, channels] = GetParam();
+    test::TestDir dir;
+    const std::vector<uint8_t> wave = MakeWave(test::Sine(1000, rate, 2 * rate, 12000, channels), rate, channels);
+    dir.write("in.wav", std::string(wave.begin(), wave.end()));
+    test::VlkfileAlsaConfig alsa(dir.path(), rate, channels);
+    TPortAudioDevice device(TAudioDirection::Capture);
+    std::string error;
+    auto stream = device.Open("vlkfile", error);
+    ASSERT_TRUE(stream) << error;
+
+    std::vector<int16_t> captured;
+    size_t oddBlocks = 0;
+    TBlocks blocks;
+    ASSERT_TRUE(stream->Start({[&](std::span<int16_t> block) {
+                                   oddBlocks += block.size() != kDeviceBlockSamples;
+                                   captured.insert(captured.end(), block.begin(), block.end());
+                                   blocks.Add();
+                               },
+                               nullptr},
+                              error))
+        << error;
+    ASSERT_TRUE(blocks.WaitFor(5));
+    const auto start = Clock::now();
+    ASSERT_TRUE(blocks.WaitFor(55));
+    EXPECT_NEAR(std::chrono::duration<double>(Clock::now() - start).count(), 1.0, 0.15);
+    stream->Stop();
+
+    EXPECT_EQ(oddBlocks, 0u);
+    ASSERT_GE(captured.size(), 55 * kDeviceBlockSamples);
+    // 48 blocks from the third on: 960 whole periods, past the filter's start.
+    const test::TToneFit fit = test::FitTone(captured, 2 * kDeviceBlockSamples, 48 * kDeviceBlockSamples, 1000,
+                                             kDeviceSampleRate);
+    EXPECT_NEAR(fit.amplitude, 12000, 120);
+    EXPECT_LT(fit.otherDb, -60);
+}
+
+TEST_P(PortAudioDeviceOnACard, PlaysSixteenKilohertzBlocksAsAToneAtTheCardsRate)
+{
+    const auto [rate, channels] = GetParam();
+    test::TestDir dir;
+    test::VlkfileAlsaConfig alsa(dir.path(), rate, channels);
+    TPortAudioDevice device(TAudioDirection::Playback);
+    std::string error;
+    auto stream = device.Open("vlkfile", error);
+    ASSERT_TRUE(stream) << error;
+
+    const std::vector<int16_t> tone = test::Sine(1000, kDeviceSampleRate, 2 * kDeviceSampleRate, 12000);
+    size_t given = 0;
+    TBlocks blocks;
+    ASSERT_TRUE(stream->Start({[&](std::span<int16_t> block) {
+                                   std::copy_n(tone.begin() + static_cast<ptrdiff_t>(given), block.size(),
+                                               block.begin());
+                                   given += block.size();
+                                   blocks.Add();
+                               },
+                               nullptr},
+                              error))
+        << error;
+    ASSERT_TRUE(blocks.WaitFor(10));
+    const auto start = Clock::now();
+    ASSERT_TRUE(blocks.WaitFor(60));
+    EXPECT_NEAR(std::chrono::duration<double>(Clock::now() - start).count(), 1.0, 0.15);
+    stream->Stop();
+    stream.reset();
+
+    const std::string bytes = dir.read("out.wav");
+    TWaveData wave;
+    ASSERT_TRUE(ParseWave(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), wave, error))
+        << error;
+    ASSERT_EQ(wave.sampleRate, rate);
+    ASSERT_EQ(wave.channels, channels);
+    std::vector<int16_t> left;
+    size_t unequal = 0;
+    for (size_t i = 0; i + channels <= wave.samples.size(); i += channels) {
+        left.push_back(wave.samples[i]);
+        unequal += wave.samples[i + channels - 1] != wave.samples[i];
+    }
+    EXPECT_EQ(unequal, 0u);
+    const auto first = std::find_if(left.begin(), left.end(), [](int16_t s) { return std::abs(s) > 100; });
+    // 480 ms (whole periods at every rate here) from 20 ms after the sound began.
+    const size_t from = static_cast<size_t>(first - left.begin()) + rate / 50;
+    const size_t count = rate / 25 * 12;
+    ASSERT_GE(left.size(), from + count);
+    const test::TToneFit fit = test::FitTone(left, from, count, 1000, rate);
+    EXPECT_NEAR(fit.amplitude, 12000, 120);
+    EXPECT_LT(fit.otherDb, -60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, PortAudioDeviceOnACard,
+                         ::testing::Values(TCard{48000, 1}, TCard{44100, 2}, TCard{11025, 1}), [](const auto& info) {
+                             return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) + "ch";
+                         });
 
 TEST(PortAudioDevice, ANameItDoesNotKnowIsRefused)
 {
