@@ -110,9 +110,11 @@ TEST(MediaLineTest, CarriesAStreamOverLoopbackFromTheRightPorts)
 
     broadcaster.Send(mediaPort, Packet(0));
     broadcaster.Send(mediaPort, Packet(2));
-    EXPECT_EQ(data.Receive(loop, from), Packet(0));
-    EXPECT_EQ(from, relayPort);
-    EXPECT_EQ(data.Receive(loop, from), Packet(2));
+    // Audio comes twice to each watcher.
+    for (const uint32_t sequence : {0u, 0u, 2u, 2u}) {
+        EXPECT_EQ(data.Receive(loop, from), Packet(sequence));
+        EXPECT_EQ(from, relayPort);
+    }
     // The relay asks the broadcaster for number 1 from the port the broadcaster sends to.
     bytes = broadcaster.Receive(loop, from);
     const auto request = ParseResendRequest(bytes.data(), bytes.size());

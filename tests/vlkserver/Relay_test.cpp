@@ -48,6 +48,8 @@ protected:
     }
 };
 
+// Audio goes to each watcher twice: the watcher drops the copy, and a chunk lost on the last hop
+// needs both lost.
 TEST_F(RelayTest, ForwardsFirstCopiesToTheSubscribersOfTheChannel)
 {
     const uint32_t a = TMediaFixture::Host(6), b = TMediaFixture::Host(7), c = TMediaFixture::Host(8);
@@ -63,7 +65,8 @@ TEST_F(RelayTest, ForwardsFirstCopiesToTheSubscribersOfTheChannel)
     f.Uplink(TMediaFixture::Packet(1, 1), TMediaFixture::Host(9), kSendPort); // not the broadcaster's socket
     f.Uplink(TMediaFixture::Packet(1, 1), sender, kSendPort + 1);
 
-    const std::vector<std::pair<uint32_t, uint16_t>> expected{{a, 8000}, {c, 8000}, {b, 8000}, {c, 8000}, {c, 8000}};
+    const std::vector<std::pair<uint32_t, uint16_t>> expected{{a, 8000}, {c, 8000}, {b, 8000}, {b, 8000},
+                                                              {c, 8000}, {c, 8000}, {c, 8000}};
     EXPECT_EQ(Destinations(), expected);
     EXPECT_EQ(f.fromRelay[0].bytes, TMediaFixture::Packet(0, 1));
 }
@@ -91,8 +94,9 @@ TEST_F(RelayTest, ChannelMaskChangesWithARenewedSubscription)
     f.ToRelay(BuildSubscribe({static_cast<uint32_t>(broadcaster), media::ChannelBit(2)}), a, 8000);
     Up(0, 1);
     Up(0, 2);
-    ASSERT_EQ(f.fromRelay.size(), 1u);
+    ASSERT_EQ(f.fromRelay.size(), 2u) << "audio, twice";
     EXPECT_EQ(f.fromRelay[0].bytes, TMediaFixture::Packet(0, 2));
+    EXPECT_EQ(f.fromRelay[1].bytes, TMediaFixture::Packet(0, 2));
     EXPECT_EQ(f.relay.SubscriberCount(), 1u);
 }
 
@@ -144,15 +148,14 @@ TEST_F(RelayTest, AsksTheBroadcasterForTheUplinksGapsAndPassesTheRepairOn)
 
     f.fromRelay.clear();
     Up(3, 2); // the repair
-    ASSERT_EQ(f.fromRelay.size(), 1u);
+    ASSERT_EQ(f.fromRelay.size(), 2u) << "audio, twice";
     EXPECT_EQ(f.fromRelay[0].bytes, TMediaFixture::Packet(3, 2));
 
-    // Number 2 is asked for again after each spacing, four times in all, and then given up.
-    for (int again = 1; again < TRelay::kUplinkRequests; ++again) {
-        f.fromMedia.clear();
-        f.clock.Advance(TRelay::kUplinkRequestSpacing + TMediaChannels::kResendInterval);
-        EXPECT_EQ(RequestsUp(), (std::vector<std::pair<uint32_t, uint8_t>>{{2, 2}})) << again;
-    }
+    // Number 2 is asked for again after each spacing, kUplinkRequests times in all, and then given up.
+    f.fromMedia.clear();
+    for (int scan = 0; scan < 50; ++scan)
+        f.clock.Advance(TMediaChannels::kResendInterval);
+    EXPECT_EQ(RequestsUp(), (std::vector<std::pair<uint32_t, uint8_t>>(TRelay::kUplinkRequests - 1, {2, 2})));
     f.fromMedia.clear();
     f.clock.Advance(5000);
     EXPECT_TRUE(RequestsUp().empty());

@@ -125,11 +125,13 @@ bool TRelay::Uplink(const uint8_t* data, size_t size, uint32_t address, uint16_t
         return true;
     stream.Channels->Store(data, size);
     const uint32_t bit = media::ChannelBit(packet->Channel);
+    const int copies = packet->Channel == media::kAudioChannel ? 2 : 1;
     for (const TSubscriber& s : stream.Subscribers)
-        if (s.Mask & bit) {
-            toWatchers_(s.Address, s.Port, data, size);
-            ++forwarded_;
-        }
+        if (s.Mask & bit)
+            for (int copy = 0; copy < copies; ++copy) {
+                toWatchers_(s.Address, s.Port, data, size);
+                ++forwarded_;
+            }
     return true;
 }
 

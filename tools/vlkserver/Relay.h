@@ -1,10 +1,11 @@
 #pragma once
 // The relay of one line. The media server hands it each broadcaster's data packets as they come up;
 // the relay asks the broadcaster again for the numbers the uplink lost, keeps the last packets of
-// each channel of each stream, and passes every packet on once to each watcher that subscribed to
-// its channel. A watcher's resend request is answered from that store, so loss is repaired hop by
-// hop. Only a member on a mic has a stream, only a host that the media server told where the relay
-// is may subscribe, and every table has a bound, so that no sender can make the relay send to an
+// each channel of each stream, and passes every packet on to each watcher that subscribed to its
+// channel: once, and audio twice (a lost chunk is heard as a 100 ms hole, the watcher asks for a
+// number twice at most, audio is 4 kB/s, and the watcher drops the copy). A watcher's resend request is answered from
+// that store, so loss is repaired hop by hop. Only a member on a mic has a stream, only a host that the media server
+// told where the relay is may subscribe, and every table has a bound, so that no sender can make the relay send to an
 // address that did not subscribe or make it grow.
 #include "media/transport/MediaChannels.h"
 
@@ -36,9 +37,9 @@ public:
     static constexpr size_t kMaxSubscribersPerStream = 64;
     static constexpr size_t kMaxSubscriptionsPerHost = 16;
     static constexpr size_t kMaxGrants = 4096;
-    // Uplink gaps: asked for up to four times, 150 ms apart (well inside the broadcaster's store of
-    // about a second).
-    static constexpr int kUplinkRequests = 4;
+    // Uplink gaps: asked for up to six times, 150 ms apart, all inside the receivers' 1000 ms cache
+    // (and the broadcaster's store of 200 packets a channel).
+    static constexpr int kUplinkRequests = 6;
     static constexpr uint32_t kUplinkRequestSpacing = 150;
 
     // toBroadcasters: the media server's socket, where the uplink comes in (resend requests);
