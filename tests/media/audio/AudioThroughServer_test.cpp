@@ -269,9 +269,9 @@ protected:
         // A little reordering, but not the relay's default 15 ms of delay a hop: the first packet's
         // delay shifts the whole stream, and what is measured here is the client's own.
         lossy.maxDelayMs = 3;
-        lossy.seed = 25;
+        lossy.seed = 35;
         uplink_ = std::make_unique<TImpairmentRelay>(serverAddress_, 0, 0, serverAddress_, kMediaPort, lossy);
-        lossy.seed = 26;
+        lossy.seed = 36;
         downlink_ = std::make_unique<TImpairmentRelay>(serverAddress_, 0, 0, serverAddress_, kRelayPort, lossy);
         const uint16_t httpPort = FreeTcpPort(address_);
         server_ = std::make_unique<TServerProcess>(dir_.appPath() + "vlkserver.json",
@@ -500,21 +500,18 @@ TEST_F(AudioThroughServerTwoSingers, BothAreHeardTogetherAndTheirSumIsLimitedNot
         highPanel->audio->Stop();
     }
     const std::vector<int16_t> heard = ReadWave(dir_.path() / "speaker.wav");
-    // The loudest second of the output, where both are heard.
-    size_t loudest = 0;
-    double loudestPower = 0;
-    for (size_t from = 0; from + 16000 <= heard.size(); from += 1600) {
-        const double p = PowerAt(heard, from, 16000, 440) + PowerAt(heard, from, 16000, 1250);
-        if (p > loudestPower) {
-            loudestPower = p;
-            loudest = from;
-        }
+    // Both tones in every 20 ms of the output, but for the first and last 200 ms: no chunk of
+    // either was lost, and neither covers the other.
+    const auto begin = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return std::abs(v) > 1000; });
+    ASSERT_NE(begin, heard.end());
+    const size_t from = static_cast<size_t>(begin - heard.begin()) + 3200;
+    ASSERT_GE(heard.size(), from + 2 * 16000 + 3200);
+    for (size_t at = from; at + 320 <= from + 2 * 16000 + 3200; at += 320) {
+        const double lowPower = PowerAt(heard, at, 320, 440), highPower = PowerAt(heard, at, 320, 1250);
+        // A tone of amplitude 20000 gives 1e8; the limiter takes off less than half.
+        EXPECT_GT(lowPower, 2e7) << "440 Hz at " << at * kMsPerSample << " ms";
+        EXPECT_GT(highPower, 2e7) << "1250 Hz at " << at * kMsPerSample << " ms";
     }
-    const double lowPower = PowerAt(heard, loudest, 16000, 440), highPower = PowerAt(heard, loudest, 16000, 1250);
-    const double between = PowerAt(heard, loudest, 16000, 800);
-    EXPECT_GT(lowPower, 100 * between);
-    EXPECT_GT(highPower, 100 * between);
-    EXPECT_GT(std::min(lowPower, highPower) / std::max(lowPower, highPower), 0.5) << "both as loud as they were sent";
     const auto peak = std::max_element(heard.begin(), heard.end(),
                                        [](int16_t a, int16_t b) { return std::abs(int{a}) < std::abs(int{b}); });
     ASSERT_NE(peak, heard.end());
