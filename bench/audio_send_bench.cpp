@@ -4,44 +4,18 @@
 // device that hands in a second of 20 ms blocks at a time; CPU is counted for the whole process, so
 // the audio thread's share is in it. core_pct is the share of one core that one sending member
 // costs; allocations counts the heap allocations during the timed loop (none per chunk).
+#include "AllocationCount.h"
 #include "RatioReporter.h"
 
 #include "media/audio/AudioSender.h"
 #include "media/audio/ImcEncoder.h"
 #include "media/audio/support/FakeCapture.h"
 
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
-#include <cstdlib>
 #include <ctime>
 #include <mutex>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-} // namespace
-
-// Counting replacements of the global allocation functions. Not inlined, so that the compiler does
-// not pair a new it sees with the free inside delete.
-__attribute__((noinline)) void* operator new(size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -77,7 +51,7 @@ void Finish(benchmark::State& state, double cpuBefore, uint64_t allocationsBefor
     const double cpu = ProcessCpuSeconds() - cpuBefore;
     // One iteration is one second of sound.
     state.counters["core_pct"] = 100.0 * cpu / static_cast<double>(state.iterations());
-    state.counters["allocations"] = static_cast<double>(allocations.load() - allocationsBefore);
+    state.counters["allocations"] = static_cast<double>(bench::AllocationCount() - allocationsBefore);
     state.SetItemsProcessed(state.iterations() * 10);
 }
 
@@ -101,7 +75,7 @@ void BM_AudioSenderPath(benchmark::State& state)
         return;
     }
     uint64_t expected = 0;
-    const uint64_t allocationsBefore = allocations.load();
+    const uint64_t allocationsBefore = bench::AllocationCount();
     const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
         for (size_t off = 0; off < pcm.size(); off += kDeviceBlockSamples)
@@ -120,7 +94,7 @@ void BM_ImcEncoderAlone(benchmark::State& state)
     TImcEncoder encoder;
     std::vector<uint8_t> blocks;
     blocks.reserve(TAudioSender::kMaxPacketSize);
-    const uint64_t allocationsBefore = allocations.load();
+    const uint64_t allocationsBefore = bench::AllocationCount();
     const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
         for (size_t off = 0; off < pcm.size(); off += 1600) {

@@ -5,40 +5,14 @@
 // packet.
 //
 // Arguments: payload bytes, and every how many numbers one is lost (0: none).
+#include "AllocationCount.h"
 #include "RatioReporter.h"
 
 #include "base/LittleEndian.h"
 #include "media/transport/BufferUDP.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-} // namespace
-
-// Counting replacements of the global allocation functions. Not inlined, so that the compiler does
-// not pair a new it sees with the free inside delete.
-__attribute__((noinline)) void* operator new(size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -76,7 +50,7 @@ private:
 void Finish(benchmark::State& state, uint64_t allocationsBefore, uint64_t handled)
 {
     state.SetItemsProcessed(state.iterations());
-    state.counters["allocations"] = static_cast<double>(allocations.load() - allocationsBefore);
+    state.counters["allocations"] = static_cast<double>(bench::AllocationCount() - allocationsBefore);
     if (handled != static_cast<uint64_t>(state.iterations()))
         state.SkipWithError("not every packet was handed on");
 }
@@ -91,7 +65,7 @@ void BM_BufferUDPReceive(benchmark::State& state)
         benchmark::DoNotOptimize(data);
         ++handled;
     };
-    const uint64_t before = allocations.load();
+    const uint64_t before = bench::AllocationCount();
     for (auto _ : state)
         endpoint.DoReadPack(kSender, kSenderPort, stream.Size(), stream.Next());
     Finish(state, before, handled);
@@ -105,7 +79,7 @@ void BM_PlainReceive(benchmark::State& state)
         benchmark::DoNotOptimize(data);
         ++handled;
     };
-    const uint64_t before = allocations.load();
+    const uint64_t before = bench::AllocationCount();
     for (auto _ : state) {
         const uint8_t* data = stream.Next();
         const size_t size = stream.Size();

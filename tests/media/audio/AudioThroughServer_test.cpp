@@ -2,9 +2,6 @@
 // losing 10% of its datagrams each way: the sound comes out whole, as the codec alone makes it, the
 // cache delay plus one chunk after it went in. Once on the WAV file devices, once through PortAudio
 // on the paced ALSA file PCM, and once with two mic holders heard at the same time.
-#include "base/PollLoop.h"
-#include "hall/HallSession.h"
-#include "hall/support/FakeHallView.h"
 #include "media/audio/AudioPlayout.h"
 #include "media/audio/ImcDecoder.h"
 #include "media/audio/ImcEncoder.h"
@@ -15,10 +12,10 @@
 #include "media/devices/VlkfileAlsaConfig.h"
 #include "media/devices/WaveFileCapture.h"
 #include "media/devices/WaveFilePlayback.h"
+#include "media/support/MediaServerMembers.h"
 #include "media/transport/vlkRecvUDP.h"
 #include "media/transport/vlkSendUDP.h"
 #include "net/support/ImpairmentRelay.h"
-#include "shell/TextCipher.h"
 #include "support/ServerProcess.h"
 #include "support/TestDir.h"
 
@@ -49,50 +46,6 @@ constexpr int kMembers = 3;
 constexpr double kMsPerSample = 1000.0 / 16000;
 
 using Clock = std::chrono::steady_clock;
-
-std::string Config(const std::string& address, uint16_t httpPort, uint16_t announcedRelayPort)
-{
-    std::string accounts;
-    for (int32_t number = kFirst; number < kFirst + kMembers; ++number)
-        accounts += std::string(accounts.empty() ? "" : ",") + R"({"number": )" + std::to_string(number) +
-                    R"(, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "m)" + std::to_string(number) +
-                    R"("})";
-    return R"({"listen": ")" + address + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
-      "mediaPorts": [24111, 24122, 24133], "relayPorts": [24112, 24123, 24134],
-      "announcedRelayPorts": [)" +
-           std::to_string(announcedRelayPort) + R"(, 24123, 24134],
-      "accounts": [)" +
-           accounts + R"(], "rooms": [{"number": 501, "name": "音乐大厅", "line": 1}]})";
-}
-
-struct Member {
-    TvlkChatCFG cfg;
-    THallUserInfo user;
-    TFakeHallView view;
-    std::unique_ptr<THallSession> session;
-
-    Member(uint32_t server, int32_t number)
-    {
-        cfg.LoadGlobal();
-        cfg.ServerAddresses = {server};
-        cfg.ServerCount = 1;
-        user.SetUserID(number);
-        user.SetPasswordDigest(Md5Hex("123456"));
-        session = std::make_unique<THallSession>(cfg, user, view);
-        session->Start();
-    }
-    bool LoggedIn() const { return !view.urls.empty(); }
-};
-
-bool RunUntil(PollLoop& loop, const std::function<bool()>& done, uint32_t ms)
-{
-    for (uint32_t waited = 0; waited < ms; waited += 10) {
-        if (done())
-            return true;
-        loop.RunFor(10);
-    }
-    return done();
-}
 
 std::vector<int16_t> ReadWave(const std::filesystem::path& path)
 {
@@ -275,11 +228,12 @@ protected:
         downlink_ = std::make_unique<TImpairmentRelay>(serverAddress_, 0, 0, serverAddress_, kRelayPort, lossy);
         const uint16_t httpPort = FreeTcpPort(address_);
         server_ = std::make_unique<TServerProcess>(dir_.appPath() + "vlkserver.json",
-                                                   Config(address_, httpPort, downlink_->PortFacingA()), address_,
-                                                   httpPort, std::vector<std::string>{}, true);
+                                                   MediaServerConfig(address_, httpPort, kMediaPort,
+                                                                     downlink_->PortFacingA(), kFirst, kMembers),
+                                                   address_, httpPort, std::vector<std::string>{}, true);
         ASSERT_TRUE(server_->Ready());
         for (int32_t number = kFirst; number < kFirst + kMembers; ++number)
-            members_.push_back(std::make_unique<Member>(serverAddress_, number));
+            members_.push_back(std::make_unique<TMediaMember>(serverAddress_, number));
         ASSERT_TRUE(RunUntil(
             loop_,
             [&] { return std::all_of(members_.begin(), members_.end(), [](const auto& m) { return m->LoggedIn(); }); },
@@ -355,7 +309,7 @@ protected:
     ClockScope scope_{loop_};
     std::unique_ptr<TImpairmentRelay> uplink_, downlink_;
     std::unique_ptr<TServerProcess> server_;
-    std::vector<std::unique_ptr<Member>> members_;
+    std::vector<std::unique_ptr<TMediaMember>> members_;
 };
 
 struct TSpeechRun {

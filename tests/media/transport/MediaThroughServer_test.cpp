@@ -2,13 +2,10 @@
 // its datagrams each way (and duplicating and reordering a few): the relay repairs the uplink from
 // the broadcaster's store, each watcher its downlink from the relay's, and every watcher gets the
 // stream whole, each packet once.
-#include "base/PollLoop.h"
-#include "hall/HallSession.h"
-#include "hall/support/FakeHallView.h"
+#include "media/support/MediaServerMembers.h"
 #include "media/transport/RecvClient.h"
 #include "media/transport/SendClient.h"
 #include "net/support/ImpairmentRelay.h"
-#include "shell/TextCipher.h"
 #include "support/ServerProcess.h"
 #include "support/TestDir.h"
 
@@ -35,41 +32,6 @@ constexpr int32_t kSinger = 10001;
 constexpr uint32_t kCounted = 1500; // packets whose arrival counts
 constexpr uint32_t kTail = 60;      // sent after them, so that their last gaps show
 
-std::string Config(uint16_t httpPort, uint16_t announcedRelayPort)
-{
-    std::string accounts;
-    for (int32_t number = kSinger; number < kSinger + 4; ++number)
-        accounts += std::string(accounts.empty() ? "" : ",") + R"({"number": )" + std::to_string(number) +
-                    R"(, "passwordMd5": ")" + Md5Hex("123456") + R"(", "nickname": "m)" + std::to_string(number) +
-                    R"("})";
-    return R"({"listen": ")" + kAddress + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
-      "mediaPorts": [24011, 24022, 24033], "relayPorts": [24012, 24023, 24034],
-      "announcedRelayPorts": [)" +
-           std::to_string(announcedRelayPort) + R"(, 24023, 24034],
-      "accounts": [)" +
-           accounts + R"(], "rooms": [{"number": 501, "name": "音乐大厅", "line": 1}]})";
-}
-
-// A member logged in to the hall: the log-in answer carries the member's MediaValue.
-struct Member {
-    TvlkChatCFG cfg;
-    THallUserInfo user;
-    TFakeHallView view;
-    std::unique_ptr<THallSession> session;
-
-    explicit Member(int32_t number)
-    {
-        cfg.LoadGlobal();
-        cfg.ServerAddresses = {kServer};
-        cfg.ServerCount = 1;
-        user.SetUserID(number);
-        user.SetPasswordDigest(Md5Hex("123456"));
-        session = std::make_unique<THallSession>(cfg, user, view);
-        session->Start();
-    }
-    bool LoggedIn() const { return !view.urls.empty(); }
-};
-
 // What one watcher received: how often each packet number arrived, and on which channels.
 struct Watcher {
     std::unique_ptr<TRecvClient> client;
@@ -83,16 +45,6 @@ struct Watcher {
         return channels == (media::ChannelBit(1) | media::ChannelBit(2));
     }
 };
-
-bool RunUntil(PollLoop& loop, const std::function<bool()>& done, uint32_t ms)
-{
-    for (uint32_t waited = 0; waited < ms; waited += 10) {
-        if (done())
-            return true;
-        loop.RunFor(10);
-    }
-    return done();
-}
 
 } // namespace
 
@@ -110,13 +62,14 @@ TEST(MediaThroughServer, EveryWatcherGetsTheStreamWholeAndEachPacketOnceThroughL
     lossy.seed = 16;
     TImpairmentRelay downlink(kServer, 0, 0, kServer, kRelayPort, lossy);
     const uint16_t httpPort = FreeTcpPort(kAddress);
-    TServerProcess server(dir.appPath() + "vlkserver.json", Config(httpPort, downlink.PortFacingA()), kAddress,
-                          httpPort, {}, true);
+    TServerProcess server(dir.appPath() + "vlkserver.json",
+                          MediaServerConfig(kAddress, httpPort, kMediaPort, downlink.PortFacingA(), kSinger, 4),
+                          kAddress, httpPort, {}, true);
     ASSERT_TRUE(server.Ready());
 
-    std::vector<std::unique_ptr<Member>> members;
+    std::vector<std::unique_ptr<TMediaMember>> members;
     for (int32_t number = kSinger; number < kSinger + 4; ++number)
-        members.push_back(std::make_unique<Member>(number));
+        members.push_back(std::make_unique<TMediaMember>(kServer, number));
     ASSERT_TRUE(RunUntil(
         loop, [&] { return std::all_of(members.begin(), members.end(), [](const auto& m) { return m->LoggedIn(); }); },
         10000));
