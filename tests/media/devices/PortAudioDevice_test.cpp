@@ -55,6 +55,35 @@ std::vector<int16_t> Ramp(size_t count)
     return samples;
 }
 
+// Plays `source` through the stream from its start, a block a callback: the device buffer fills at
+// once, after that a second of blocks must take a second. Then what the device wrote to out.wav;
+// `given` says how many samples the stream took.
+void PlayASecond(std::unique_ptr<AudioStream> stream, const std::vector<int16_t>& source, const test::TestDir& dir,
+                 TWaveData& wave, size_t& given)
+{
+    given = 0;
+    TBlocks blocks;
+    std::string error;
+    ASSERT_TRUE(stream->Start({[&](std::span<int16_t> block) {
+                                   std::copy_n(source.begin() + static_cast<ptrdiff_t>(given), block.size(),
+                                               block.begin());
+                                   given += block.size();
+                                   blocks.Add();
+                               },
+                               nullptr},
+                              error))
+        << error;
+    ASSERT_TRUE(blocks.WaitFor(10));
+    const auto start = Clock::now();
+    ASSERT_TRUE(blocks.WaitFor(60));
+    EXPECT_NEAR(std::chrono::duration<double>(Clock::now() - start).count(), 1.0, 0.15);
+    stream->Stop();
+    stream.reset();
+    const std::string bytes = dir.read("out.wav");
+    ASSERT_TRUE(ParseWave(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), wave, error))
+        << error;
+}
+
 TEST(PortAudioDevice, PlaysBlocksAtRealTimePaceOntoTheAlsaDevice)
 {
     test::TestDir dir;
@@ -66,29 +95,11 @@ TEST(PortAudioDevice, PlaysBlocksAtRealTimePaceOntoTheAlsaDevice)
     ASSERT_TRUE(stream) << error;
 
     const std::vector<int16_t> ramp = Ramp(2 * kDeviceSampleRate);
-    size_t given = 0;
-    TBlocks blocks;
-    ASSERT_TRUE(stream->Start({[&](std::span<int16_t> block) {
-                                   std::copy_n(ramp.begin() + static_cast<ptrdiff_t>(given), block.size(),
-                                               block.begin());
-                                   given += block.size();
-                                   blocks.Add();
-                               },
-                               nullptr},
-                              error))
-        << error;
-    // The device buffer fills at once; after that a second of blocks takes a second.
-    ASSERT_TRUE(blocks.WaitFor(10));
-    const auto start = Clock::now();
-    ASSERT_TRUE(blocks.WaitFor(60));
-    EXPECT_NEAR(std::chrono::duration<double>(Clock::now() - start).count(), 1.0, 0.15);
-    stream->Stop();
-    stream.reset();
-
-    const std::string bytes = dir.read("out.wav");
     TWaveData wave;
-    ASSERT_TRUE(ParseWave(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), wave, error))
-        << error;
+    size_t given = 0;
+    PlayASecond(std::move(stream), ramp, dir, wave, given);
+    if (HasFatalFailure())
+        return;
     const auto first = std::find_if(wave.samples.begin(), wave.samples.end(), [](int16_t s) { return s != 0; });
     const std::vector<int16_t> played(first, wave.samples.end());
     ASSERT_GE(played.size(), 50 * kDeviceBlockSamples);
@@ -219,28 +230,11 @@ TEST_P(PortAudioDeviceOnACard, PlaysSixteenKilohertzBlocksAsAToneAtTheCardsRate)
     ASSERT_TRUE(stream) << error;
 
     const std::vector<int16_t> tone = test::Sine(1000, kDeviceSampleRate, 2 * kDeviceSampleRate, 12000);
-    size_t given = 0;
-    TBlocks blocks;
-    ASSERT_TRUE(stream->Start({[&](std::span<int16_t> block) {
-                                   std::copy_n(tone.begin() + static_cast<ptrdiff_t>(given), block.size(),
-                                               block.begin());
-                                   given += block.size();
-                                   blocks.Add();
-                               },
-                               nullptr},
-                              error))
-        << error;
-    ASSERT_TRUE(blocks.WaitFor(10));
-    const auto start = Clock::now();
-    ASSERT_TRUE(blocks.WaitFor(60));
-    EXPECT_NEAR(std::chrono::duration<double>(Clock::now() - start).count(), 1.0, 0.15);
-    stream->Stop();
-    stream.reset();
-
-    const std::string bytes = dir.read("out.wav");
     TWaveData wave;
-    ASSERT_TRUE(ParseWave(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), wave, error))
-        << error;
+    size_t given = 0;
+    PlayASecond(std::move(stream), tone, dir, wave, given);
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(wave.sampleRate, rate);
     ASSERT_EQ(wave.channels, channels);
     std::vector<int16_t> left;
