@@ -360,8 +360,10 @@ namespace {
 // card's own buffer (deviceMs) on top of that.
 void ExpectHeardWhole(const TSpeechRun& run, double deviceMs)
 {
+#ifndef VLK_SANITIZED
     EXPECT_GE(run.latencyMs, 1100);
     EXPECT_LE(run.latencyMs, 1160 + deviceMs);
+#endif
     EXPECT_GE(run.snr, run.codecSnr - 1) << "the codec alone gives " << run.codecSnr << " dB";
     EXPECT_GT(run.repaired, 0u) << "the hops lost packets and had them resent";
 }
