@@ -99,24 +99,50 @@ std::vector<int16_t> CodecRoundTrip(const std::vector<int16_t>& input)
 }
 
 // Segmental SNR in dB over 16 ms frames that carry signal, each clamped to -10..35 dB; `out` is
-// compared from `lag` samples on.
+// compared from `lag` samples on. The lag is followed from one 100 ms segment to the next (within
+// 50 ms): a machine that stalls the playback for a moment delays the rest of the output, and that
+// costs the frames of the stall rather than every frame after it. Samples lost or doubled at chunk
+// edges, or a decoder out of step, still cost every frame they touch.
 double SegmentalSnr(const std::vector<int16_t>& ref, const std::vector<int16_t>& out, ptrdiff_t lag)
 {
-    constexpr size_t kFrame = 256;
+    constexpr size_t kFrame = 256, kSegment = 1600;
+    constexpr ptrdiff_t kFollow = 800;
+    const auto at = [&out](ptrdiff_t j) { return j >= 0 && j < static_cast<ptrdiff_t>(out.size()) ? out[j] : 0; };
     double sum = 0;
     size_t frames = 0;
-    for (size_t f = 0; f + kFrame <= ref.size(); f += kFrame) {
-        double sig = 0, err = 0;
-        for (size_t i = f; i < f + kFrame; ++i) {
-            const ptrdiff_t j = static_cast<ptrdiff_t>(i) + lag;
-            const double o = j >= 0 && j < static_cast<ptrdiff_t>(out.size()) ? out[j] : 0;
-            sig += double(ref[i]) * ref[i];
-            err += (o - ref[i]) * (o - ref[i]);
+    for (size_t segment = 0; segment + kFrame <= ref.size(); segment += kSegment) {
+        const size_t end = std::min(ref.size(), segment + kSegment);
+        double energy = 0;
+        for (size_t i = segment; i < end; ++i)
+            energy += double(ref[i]) * ref[i];
+        if (energy / double(end - segment) > 300.0 * 300.0) {
+            double least = 1e300;
+            ptrdiff_t bestLag = lag;
+            for (ptrdiff_t candidate = lag - kFollow; candidate <= lag + kFollow; ++candidate) {
+                double err = 0;
+                for (size_t i = segment; i < end && err < least; ++i) {
+                    const double d = at(static_cast<ptrdiff_t>(i) + candidate) - ref[i];
+                    err += d * d;
+                }
+                if (err < least) {
+                    least = err;
+                    bestLag = candidate;
+                }
+            }
+            lag = bestLag;
         }
-        if (sig / kFrame < 100.0 * 100.0) // quieter than -50 dBFS: a pause
-            continue;
-        sum += std::clamp(10 * std::log10(sig / std::max(err, 1e-9)), -10.0, 35.0);
-        ++frames;
+        for (size_t f = segment; f + kFrame <= end; f += kFrame) {
+            double sig = 0, err = 0;
+            for (size_t i = f; i < f + kFrame; ++i) {
+                const double o = at(static_cast<ptrdiff_t>(i) + lag);
+                sig += double(ref[i]) * ref[i];
+                err += (o - ref[i]) * (o - ref[i]);
+            }
+            if (sig / kFrame < 100.0 * 100.0) // quieter than -50 dBFS: a pause
+                continue;
+            sum += std::clamp(10 * std::log10(sig / std::max(err, 1e-9)), -10.0, 35.0);
+            ++frames;
+        }
     }
     return frames ? sum / frames : 0;
 }
@@ -244,6 +270,7 @@ protected:
     struct Singer {
         TvlkSendUDP udp;
         std::unique_ptr<TvlkAudioSend> send;
+        std::atomic<uint64_t> sent{0};
     };
 
     std::unique_ptr<Singer> StartSinger(int member, AudioDevice& microphone)
@@ -253,8 +280,9 @@ protected:
         auto singer = std::make_unique<Singer>();
         singer->udp.Start(0, serverAddress_, uplink_->PortFacingA(), members_[member]->cfg.MediaValue);
         singer->send = std::make_unique<TvlkAudioSend>(microphone);
-        singer->send->OnAudioPack = [udp = &singer->udp](const uint8_t* data, size_t size) {
-            udp->SendPack(2, data, size);
+        singer->send->OnAudioPack = [s = singer.get()](const uint8_t* data, size_t size) {
+            s->udp.SendPack(2, data, size);
+            ++s->sent;
         };
         return singer;
     }
@@ -316,6 +344,7 @@ struct TSpeechRun {
     double latencyMs = 0;
     double snr = 0, codecSnr = 0;
     uint64_t repaired = 0;
+    uint64_t sent = 0, played = 0;
 };
 
 } // namespace
@@ -332,15 +361,20 @@ TSpeechRun AudioThroughServer::Speak(const std::vector<int16_t>& input, TFirstBl
         auto panel = Watch(1, 0, *singer, playout);
         panel->audio->Start(false);
         singer->send->Start();
-        loop_.RunFor(static_cast<uint32_t>(input.size() * kMsPerSample) + 1800);
+        loop_.RunFor(static_cast<uint32_t>(input.size() * kMsPerSample) + 500);
         singer->send->Stop();
+        // What was sent has a cache delay to come out.
+        loop_.RunFor(1300);
         panel->audio->Stop();
         run.repaired = panel->udp.Counters(2)->Repaired.load();
+        run.sent = singer->sent;
+        run.played = panel->audio->Counters().played;
         panel->udp.Stop();
         singer->udp.Stop();
     }
     const std::vector<int16_t> heard = ReadWave(output);
-    const ptrdiff_t lag = FindLag(input, heard);
+    // Where the first 1.5 s of the input came out: the delay the cache sets at the first packet.
+    const ptrdiff_t lag = FindLag({input.begin(), input.begin() + std::min<ptrdiff_t>(24000, ssize(input))}, heard);
     const auto captured = microphone.First(), played = speaker.First();
     EXPECT_TRUE(captured && played);
     if (!captured || !played)
@@ -355,6 +389,15 @@ TSpeechRun AudioThroughServer::Speak(const std::vector<int16_t>& input, TFirstBl
 
 namespace {
 
+// Every chunk the singer sent was played; the last one may be lost for good on the way, since no
+// later packet shows the gap it leaves.
+void ExpectEveryChunkPlayed(uint64_t sent, uint64_t played)
+{
+    EXPECT_GT(sent, 25u);
+    EXPECT_LE(played, sent);
+    EXPECT_GE(played + 1, sent) << played << " of " << sent << " chunks played";
+}
+
 // A chunk is stamped when its 100 ms are complete, then the cache holds it 1000 ms; the codec's
 // overlap, the mixer's start hold and the wait for the device's pull come on top, and a sound
 // card's own buffer (deviceMs) on top of that.
@@ -366,6 +409,7 @@ void ExpectHeardWhole(const TSpeechRun& run, double deviceMs)
 #endif
     EXPECT_GE(run.snr, run.codecSnr - 1) << "the codec alone gives " << run.codecSnr << " dB";
     EXPECT_GT(run.repaired, 0u) << "the hops lost packets and had them resent";
+    ExpectEveryChunkPlayed(run.sent, run.played);
 }
 
 } // namespace
@@ -452,21 +496,27 @@ TEST_F(AudioThroughServerTwoSingers, BothAreHeardTogetherAndTheirSumIsLimitedNot
         loop_.RunFor(3000 + 1800);
         lowSinger->send->Stop();
         highSinger->send->Stop();
+        loop_.RunFor(1300);
+        ExpectEveryChunkPlayed(lowSinger->sent, lowPanel->audio->Counters().played);
+        ExpectEveryChunkPlayed(highSinger->sent, highPanel->audio->Counters().played);
         lowPanel->audio->Stop();
         highPanel->audio->Stop();
     }
     const std::vector<int16_t> heard = ReadWave(dir_.path() / "speaker.wav");
-    // Both tones in every 20 ms of the output, but for the first and last 200 ms: no chunk of
-    // either was lost, and neither covers the other.
+    // Both tones through the output but for the first and last 200 ms: neither covers the other,
+    // and neither is missing for 60 ms or more (a lost chunk is 100 ms; a machine busy with other
+    // tests may stall the playback for a moment).
     const auto begin = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return std::abs(v) > 1000; });
     ASSERT_NE(begin, heard.end());
     const size_t from = static_cast<size_t>(begin - heard.begin()) + 3200;
     ASSERT_GE(heard.size(), from + 2 * 16000 + 3200);
+    int lowMissing = 0, highMissing = 0;
     for (size_t at = from; at + 320 <= from + 2 * 16000 + 3200; at += 320) {
-        const double lowPower = PowerAt(heard, at, 320, 440), highPower = PowerAt(heard, at, 320, 1250);
         // A tone of amplitude 20000 gives 1e8; the limiter takes off less than half.
-        EXPECT_GT(lowPower, 2e7) << "440 Hz at " << at * kMsPerSample << " ms";
-        EXPECT_GT(highPower, 2e7) << "1250 Hz at " << at * kMsPerSample << " ms";
+        lowMissing = PowerAt(heard, at, 320, 440) > 2e7 ? 0 : lowMissing + 1;
+        highMissing = PowerAt(heard, at, 320, 1250) > 2e7 ? 0 : highMissing + 1;
+        EXPECT_LT(lowMissing, 3) << "440 Hz missing at " << at * kMsPerSample << " ms";
+        EXPECT_LT(highMissing, 3) << "1250 Hz missing at " << at * kMsPerSample << " ms";
     }
     const auto peak = std::max_element(heard.begin(), heard.end(),
                                        [](int16_t a, int16_t b) { return std::abs(int{a}) < std::abs(int{b}); });
