@@ -67,10 +67,13 @@ bool TAudioPlayout::OpenLocked(const std::string& deviceName)
         DebugLog().warn("playback device ended: {}; the rooms' sound is not heard until another device is chosen",
                         reason);
     };
-    if (stream_ && stream_->Start(std::move(callbacks), error)) {
+    if (stream_) {
+        // Live before Start: a device that ends at once says so from its own thread meanwhile.
         streamLive_.store(true, std::memory_order_relaxed);
-        return true;
+        if (stream_->Start(std::move(callbacks), error))
+            return true;
     }
+    streamLive_.store(false, std::memory_order_relaxed);
     stream_.reset();
     DebugLog().warn("playback device '{}' refused: {}; the rooms' sound is not heard", deviceName, error);
     return false;
