@@ -60,6 +60,22 @@ size_t BidiControlLength(std::string_view text)
     return embedding || isolate ? 3 : 0;
 }
 
+// An attribute's value without bidirectional controls: a font's face or style would carry them into
+// the line as well.
+std::string WithoutBidiControls(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (const size_t bidi = BidiControlLength(text.substr(i))) {
+            i += bidi;
+            continue;
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
 // A colour: "#" + 3 or 6 hex digits, or a colour name.
 bool SafeColour(std::string_view v)
 {
@@ -402,7 +418,7 @@ std::string TChatSanitizer::Sanitize(std::string_view input) const
                 value = a.value;
             }
             if (!value.empty())
-                written += " " + a.name + "=\"" + EscapeHtml(value) + "\"";
+                written += " " + a.name + "=\"" + EscapeHtml(WithoutBidiControls(value)) + "\"";
         }
         if (tag->name == "img" && written == "<img")
             valid = false; // a picture without a source of ours shows nothing

@@ -108,6 +108,8 @@ TEST(ChatSanitizer, TextComesOutAsItIsSeen)
         {"a reference without its semicolon is text", "b&#97d", "b&amp;#97d"},
         {"overrides and isolates go", "a\u202Eb\u202Ac\u2066d\u2069e", "abcde"},
         {"spelt as references too", "&#x202E;x&#8238;y&#x2067;z", "xyz"},
+        {"and in a font's style and face", "<font style=\"font:i\u202Eic bold 10pt\" face=\"\u2066x\">t</font>",
+         "<font style=\"font:iic bold 10pt;\" face=\"x\">t</font>"},
         {"direction marks stay", "a\u200Eb\u200Fc", "a\u200Eb\u200Fc"},
         {"a nearby character stays", "\u2026\u2030", "\u2026\u2030"},
         {"broken bytes joined around dropped markup", "\xE2<p>\x80\xAE</p>", "\uFFFD\uFFFD\uFFFD"},
