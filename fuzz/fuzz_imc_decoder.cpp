@@ -9,7 +9,9 @@ extern "C" {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     av_log_set_level(AV_LOG_QUIET);
-    static vlk::TImcDecoder decoder; // kept across inputs, as a listener keeps it across chunks
+    // Kept across inputs, as a listener keeps it across chunks, and never destroyed: its warnings
+    // summary must not outlive the debug log at exit.
+    static vlk::TImcDecoder& decoder = *new vlk::TImcDecoder;
     std::vector<int16_t> pcm;
     const auto status = decoder.Decode({data, size}, pcm);
     const bool whole = size > 0 && size % vlk::TImcDecoder::kBlockBytes == 0;
