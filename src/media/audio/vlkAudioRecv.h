@@ -14,7 +14,7 @@
 #include "media/audio/AudioCache.h"
 #include "media/audio/AudioPlayout.h"
 #include "media/audio/AudioReceive.h"
-#include "media/audio/SpectrumAnalyser.h"
+#include "media/audio/BandAnalyser.h"
 
 #include <atomic>
 #include <cstddef>
@@ -73,7 +73,7 @@ public:
     // Thread: GUI. Locks: receive, mixer.
     void SetGain(float gain);
     // Thread: any. Locks: none.
-    TSpectrumAnalyser& Analyser() { return analyser_; }
+    TBandAnalyser& Analyser() { return analyser_; }
     // Thread: any. Locks: none.
     TAudioRecvCounters Counters() const;
 
@@ -84,7 +84,7 @@ private:
     void ReleaseDue(uint32_t now) override;
 
     TAudioPlayout& playout_;
-    TSpectrumAnalyser analyser_;
+    TBandAnalyser analyser_;
     TAudioReceive receive_;
     TAudioCache cache_;
     std::unique_ptr<TAudioCache::TPacketBuffer> released_;

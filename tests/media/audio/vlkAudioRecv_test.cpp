@@ -80,7 +80,7 @@ TEST_F(AudioRecvTest, PlaysInTimeStampOrderAtTheirDueTimes)
         EXPECT_EQ(recv_.Counters().played, s.played) << s.at;
         EXPECT_EQ(recv_.HasAudioData(), s.played > 0) << s.at;
         if (s.tone) {
-            EXPECT_EQ(LoudestBand(), TSpectrumAnalyser::BandOf(static_cast<float>(*s.tone))) << s.at;
+            EXPECT_EQ(LoudestBand(), TBandAnalyser::BandOf(static_cast<float>(*s.tone))) << s.at;
         }
     }
     EXPECT_FALSE(MixIsSilent());
@@ -184,7 +184,7 @@ TEST_F(AudioRecvTest, MutedPacketsAreReleasedOnTimeButNotPlayed)
     recv_.UnmuteAudio();
     EXPECT_EQ(RunAt(1100), 1200u);
     EXPECT_EQ(recv_.Counters().played, 1u);
-    EXPECT_EQ(LoudestBand(), TSpectrumAnalyser::BandOf(1000)) << "resumes with the next due packet";
+    EXPECT_EQ(LoudestBand(), TBandAnalyser::BandOf(1000)) << "resumes with the next due packet";
     EXPECT_EQ(RunAt(1300), std::nullopt) << "the packet that came while muted is not there";
     EXPECT_EQ(recv_.Counters().played, 2u);
 }
@@ -231,7 +231,7 @@ TEST(AudioReceive, StartStopAndWhatPlays)
 {
     TAudioMixer mixer;
     TAudioReceive receive(mixer);
-    TSpectrumAnalyser analyser;
+    TBandAnalyser analyser;
     receive.SetFormat(TvlkAudioRecv::kFormatText);
     receive.AddMonitor(analyser);
     const auto p = TonePackets(1000, 10000, 1, 0)[0];
@@ -253,7 +253,7 @@ TEST(AudioReceive, StartStopAndWhatPlays)
     mixer.Mix(out.data(), out.size()); // the start hold
     mixer.Mix(out.data(), out.size());
     EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](int16_t v) { return v != 0; }));
-    EXPECT_GT(analyser.Bands()[TSpectrumAnalyser::BandOf(1000)], 0.5f);
+    EXPECT_GT(analyser.Bands()[TBandAnalyser::BandOf(1000)], 0.5f);
 
     EXPECT_EQ(receive.StopPlayback(), 0);
     EXPECT_EQ(receive.StopPlayback(), -1);

@@ -1,5 +1,5 @@
 #pragma once
-// TSpectrumAnalyser: the bars of a panel's spectrum meter. It gathers the PCM it is fed and every
+// TBandAnalyser: the bars of a panel's spectrum meter. It gathers the PCM it is fed and every
 // 50 ms of samples (800 at 16 kHz) takes a Hann-windowed FFT and folds it into kBands bands spaced
 // evenly on a log scale from kLowHz to 8 kHz. A band's level is its strongest bin, in dB against a
 // full-scale sine, mapped from kFloorDb..0 dB onto 0..1: silence is 0 and a full-scale tone 1. The
@@ -14,7 +14,7 @@
 
 namespace vlk {
 
-class TSpectrumAnalyser : public IPcmMonitor {
+class TBandAnalyser : public IPcmMonitor {
 public:
     static constexpr size_t kBands = 32;
     static constexpr size_t kWindowSamples = 800; // 50 ms
@@ -24,11 +24,11 @@ public:
 
     // Throws std::runtime_error when libavutil cannot set up the transform.
     // Thread: GUI. Locks: none.
-    TSpectrumAnalyser();
+    TBandAnalyser();
     // Thread: GUI. Locks: none.
-    ~TSpectrumAnalyser() override;
-    TSpectrumAnalyser(const TSpectrumAnalyser&) = delete;
-    TSpectrumAnalyser& operator=(const TSpectrumAnalyser&) = delete;
+    ~TBandAnalyser() override;
+    TBandAnalyser(const TBandAnalyser&) = delete;
+    TBandAnalyser& operator=(const TBandAnalyser&) = delete;
 
     // Thread: producer (media or audio). Locks: analyser, then bands.
     void Feed(std::span<const int16_t> pcm) override;

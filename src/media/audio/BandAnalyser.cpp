@@ -1,4 +1,4 @@
-#include "media/audio/SpectrumAnalyser.h"
+#include "media/audio/BandAnalyser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +19,11 @@ constexpr float kBinHz = kSampleRate / kFftSize;
 
 // The first bin of each band, then the end. Every band is at least one bin wide, so the narrow low
 // bands are not empty.
-const std::array<size_t, TSpectrumAnalyser::kBands + 1>& BandEdges()
+const std::array<size_t, TBandAnalyser::kBands + 1>& BandEdges()
 {
     static const auto edges = [] {
-        constexpr size_t kBands = TSpectrumAnalyser::kBands;
-        const float low = TSpectrumAnalyser::kLowHz;
+        constexpr size_t kBands = TBandAnalyser::kBands;
+        const float low = TBandAnalyser::kLowHz;
         std::array<size_t, kBands + 1> e{};
         e[0] = static_cast<size_t>(low / kBinHz);
         for (size_t b = 1; b < kBands; ++b) {
@@ -38,7 +38,7 @@ const std::array<size_t, TSpectrumAnalyser::kBands + 1>& BandEdges()
 
 } // namespace
 
-struct TSpectrumAnalyser::Fft {
+struct TBandAnalyser::Fft {
     AVTXContext* tx = nullptr;
     av_tx_fn transform = nullptr;
     std::array<float, kWindowSamples> window{};
@@ -61,10 +61,10 @@ struct TSpectrumAnalyser::Fft {
     ~Fft() { av_tx_uninit(&tx); }
 };
 
-TSpectrumAnalyser::TSpectrumAnalyser() : fft_(std::make_unique<Fft>()) {}
-TSpectrumAnalyser::~TSpectrumAnalyser() = default;
+TBandAnalyser::TBandAnalyser() : fft_(std::make_unique<Fft>()) {}
+TBandAnalyser::~TBandAnalyser() = default;
 
-size_t TSpectrumAnalyser::BandOf(float hz)
+size_t TBandAnalyser::BandOf(float hz)
 {
     const auto& edges = BandEdges();
     const auto bin = static_cast<size_t>(std::lround(std::max(hz, 0.0f) / kBinHz));
@@ -72,7 +72,7 @@ size_t TSpectrumAnalyser::BandOf(float hz)
     return after == edges.begin() ? 0 : static_cast<size_t>(after - edges.begin()) - 1;
 }
 
-void TSpectrumAnalyser::Feed(std::span<const int16_t> pcm)
+void TBandAnalyser::Feed(std::span<const int16_t> pcm)
 {
     std::lock_guard lock(mutex_);
     while (!pcm.empty()) {
@@ -88,7 +88,7 @@ void TSpectrumAnalyser::Feed(std::span<const int16_t> pcm)
     }
 }
 
-void TSpectrumAnalyser::AnalyseLocked()
+void TBandAnalyser::AnalyseLocked()
 {
     std::fill(fft_->input.begin() + kWindowSamples, fft_->input.end(), 0.0f);
     fft_->transform(fft_->tx, fft_->output.data(), fft_->input.data(), sizeof(float));
@@ -107,13 +107,13 @@ void TSpectrumAnalyser::AnalyseLocked()
     bands_ = levels;
 }
 
-TSpectrumAnalyser::TBands TSpectrumAnalyser::Bands() const
+TBandAnalyser::TBands TBandAnalyser::Bands() const
 {
     std::lock_guard lock(bandsMutex_);
     return bands_;
 }
 
-void TSpectrumAnalyser::Clear()
+void TBandAnalyser::Clear()
 {
     std::lock_guard lock(mutex_);
     gathered_ = 0;
