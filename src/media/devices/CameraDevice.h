@@ -1,10 +1,13 @@
 #pragma once
 // The cameras under the video sender. A back end lists its devices and opens one at a picture size;
-// the stream's own thread hands every captured picture to the frame callback as RGB24 with
-// bottom-up rows (width x height x 3 bytes), in the stream's buffer and valid only during the call,
-// so that a sender that paces frames drops the ones it does not want before copying anything.
+// the stream's own thread hands every captured picture to the frame callback in the stream's own
+// buffer, valid only during the call, so that a sender that paces frames drops the ones it does not
+// want before copying anything. Pixels are 3 bytes, blue, green, red (a 24-bit bitmap's order);
+// rows are walked from the bottom row up by `step`, which is negative for a back end whose buffer
+// holds its rows top-down.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,11 +21,19 @@ struct TCameraInfo {
 };
 
 struct TCameraFrame {
-    const uint8_t* rgb = nullptr; // bottom-up RGB24 rows
-    size_t size = 0;              // width x height x 3
+    const uint8_t* bottom = nullptr; // the first byte of the picture's bottom row
+    ptrdiff_t step = 0;              // from one row to the row above it
     int width = 0;
     int height = 0;
     uint32_t captureTick = 0; // GetTickCount() when the picture was taken
+
+    // Copies the picture as bottom-up rows (width x height x 3 bytes) into `out`.
+    void CopyBottomUp(uint8_t* out) const
+    {
+        const size_t row = static_cast<size_t>(width) * 3;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(out + y * row, bottom + y * step, row);
+    }
 };
 
 struct TCameraCallbacks {

@@ -1,7 +1,8 @@
 #pragma once
 // The 37-byte video header that leads every captured frame, every encoded frame and every chunk on
-// the video channel: little-endian, unpadded. Frames are RGB24 pictures with bottom-up rows, so a
-// frame holds width x height x 3 bytes, 921600 for the largest mode.
+// the video channel: little-endian, unpadded. Pictures are 24-bit device-independent bitmaps:
+// bottom-up rows of 3 bytes per pixel in the order blue, green, red, so a captured or decoded frame
+// holds width x height x 3 bytes, 921600 for the largest mode.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
