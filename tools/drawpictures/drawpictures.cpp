@@ -4,6 +4,7 @@
 // registration and logout dialogs' pictures, the user lists', the room window's and the chat frame's
 // pictures.
 // Usage: drawpictures OUTDIR  (writes OUTDIR/Picture/...)
+#include "AVPictures.h"
 #include "ChatPictures.h"
 #include "DialogPictures.h"
 #include "HallPictures.h"
@@ -1154,5 +1155,6 @@ int main(int argc, char** argv)
     ok &= DrawUserPictures(out);
     ok &= DrawRoomPictures(out);
     ok &= DrawChatPictures(out);
+    ok &= DrawAVPictures(out);
     return ok ? 0 : 1;
 }
