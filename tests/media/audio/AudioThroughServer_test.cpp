@@ -12,6 +12,7 @@
 #include "media/devices/VlkfileAlsaConfig.h"
 #include "media/devices/WaveFileCapture.h"
 #include "media/devices/WaveFilePlayback.h"
+#include "media/support/FirstBlockTimer.h"
 #include "media/support/MediaServerMembers.h"
 #include "media/transport/vlkRecvUDP.h"
 #include "media/transport/vlkSendUDP.h"
@@ -183,51 +184,6 @@ ptrdiff_t FindLag(const std::vector<int16_t>& ref, const std::vector<int16_t>& o
     }
     return fine;
 }
-
-// A device that notes when its stream handed over its first block: the time that sample 0 of a
-// capture ends (20 ms after it began) or that sample 0 of a playback starts.
-class TFirstBlockTimer : public AudioDevice {
-public:
-    explicit TFirstBlockTimer(std::unique_ptr<AudioDevice> inner) : inner_(std::move(inner)) {}
-    std::vector<TAudioDeviceInfo> Devices() const override { return inner_->Devices(); }
-    std::unique_ptr<AudioStream> Open(const std::string& name, std::string& error) override
-    {
-        auto stream = inner_->Open(name, error);
-        return stream ? std::make_unique<Stream>(std::move(stream), first_) : nullptr;
-    }
-    std::optional<Clock::time_point> First() const
-    {
-        const int64_t ns = first_.load();
-        return ns ? std::optional(Clock::time_point(Clock::duration(ns))) : std::nullopt;
-    }
-
-private:
-    class Stream : public AudioStream {
-    public:
-        Stream(std::unique_ptr<AudioStream> inner, std::atomic<int64_t>& first)
-            : inner_(std::move(inner)), first_(first)
-        {
-        }
-        bool Start(TAudioStreamCallbacks callbacks, std::string& error) override
-        {
-            auto block = std::move(callbacks.block);
-            callbacks.block = [this, block](std::span<int16_t> samples) {
-                int64_t none = 0;
-                first_.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
-                block(samples);
-            };
-            return inner_->Start(std::move(callbacks), error);
-        }
-        void Stop() override { inner_->Stop(); }
-
-    private:
-        std::unique_ptr<AudioStream> inner_;
-        std::atomic<int64_t>& first_;
-    };
-
-    std::unique_ptr<AudioDevice> inner_;
-    std::atomic<int64_t> first_{0};
-};
 
 struct TSpeechRun;
 
