@@ -247,11 +247,14 @@ private:
             }
             v4l2_buffer buffer = EmptyBuffer(0);
             if (Ioctl(fd_, VIDIOC_DQBUF, &buffer) < 0) {
-                if (errno != EAGAIN)
-                    return End(Failure(info_, "taking a picture", errno));
-                if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))
+                const int error = errno;
+                if (error == ENODEV || (fds[0].revents & (POLLHUP | POLLNVAL)))
                     return End(Describe(info_) + " is gone");
-                continue;
+                // No picture yet, or one that libv4l2 could not decode (it has handed the buffer
+                // back itself): a camera that gives only those is caught as stalled.
+                if (error == EAGAIN || error == EIO || error == EPIPE)
+                    continue;
+                return End(Failure(info_, "taking a picture", error));
             }
             const bool whole = (buffer.flags & V4L2_BUF_FLAG_ERROR) == 0 &&
                                (buffer.bytesused == 0 || buffer.bytesused >= pictureBytes_);
