@@ -15,7 +15,6 @@
 #include <linux/videodev2.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -25,11 +24,11 @@ namespace {
 constexpr unsigned kBufferCount = 4;
 constexpr auto kStallTime = std::chrono::seconds(1);
 
-int Ioctl(int fd, unsigned long request, void* arg)
+int Ioctl(const TV4l2Calls& calls, int fd, unsigned long request, void* arg)
 {
     int result;
     do {
-        result = v4l2_ioctl(fd, request, arg);
+        result = calls.ioctl(fd, request, arg);
     } while (result < 0 && errno == EINTR);
     return result;
 }
@@ -52,14 +51,14 @@ std::string Failure(const TCameraInfo& info, const char* step, int error)
 }
 
 // The node's capture abilities; 0 when it cannot be asked.
-uint32_t CaptureCaps(const std::string& path, std::string& card)
+uint32_t CaptureCaps(const TV4l2Calls& calls, const std::string& path, std::string& card)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int fd = calls.open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return 0;
     v4l2_capability cap{};
-    const bool known = ::ioctl(fd, VIDIOC_QUERYCAP, &cap) == 0;
-    ::close(fd);
+    const bool known = Ioctl(calls, fd, VIDIOC_QUERYCAP, &cap) == 0;
+    calls.close(fd);
     if (!known)
         return 0;
     const auto* text = reinterpret_cast<const char*>(cap.card);
@@ -69,8 +68,8 @@ uint32_t CaptureCaps(const std::string& path, std::string& card)
 
 class TV4l2Stream : public CameraStream {
 public:
-    TV4l2Stream(TCameraInfo info, int fd)
-        : info_(std::move(info)), fd_(fd), wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    TV4l2Stream(const TV4l2Calls& calls, TCameraInfo info, int fd)
+        : calls_(calls), info_(std::move(info)), fd_(fd), wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
     {
     }
 
@@ -78,8 +77,8 @@ public:
     {
         Stop();
         for (const TBuffer& buffer : buffers_)
-            v4l2_munmap(buffer.start, buffer.length);
-        v4l2_close(fd_);
+            calls_.munmap(buffer.start, buffer.length);
+        calls_.close(fd_);
         if (wake_ >= 0)
             ::close(wake_);
     }
@@ -97,7 +96,7 @@ public:
         format.fmt.pix.height = static_cast<uint32_t>(height);
         format.fmt.pix.pixelformat = V4L2_PIX_FMT_BGR24;
         format.fmt.pix.field = V4L2_FIELD_ANY;
-        if (Ioctl(fd_, VIDIOC_S_FMT, &format) < 0) {
+        if (Ioctl(calls_, fd_, VIDIOC_S_FMT, &format) < 0) {
             error = Failure(info_, "setting the picture format", errno);
             return false;
         }
@@ -121,17 +120,17 @@ public:
         request.count = kBufferCount;
         request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         request.memory = V4L2_MEMORY_MMAP;
-        if (Ioctl(fd_, VIDIOC_REQBUFS, &request) < 0) {
+        if (Ioctl(calls_, fd_, VIDIOC_REQBUFS, &request) < 0) {
             error = Failure(info_, "asking for buffers", errno);
             return false;
         }
         for (uint32_t index = 0; index < request.count; ++index) {
             v4l2_buffer buffer = EmptyBuffer(index);
-            if (Ioctl(fd_, VIDIOC_QUERYBUF, &buffer) < 0) {
+            if (Ioctl(calls_, fd_, VIDIOC_QUERYBUF, &buffer) < 0) {
                 error = Failure(info_, "finding a buffer", errno);
                 return false;
             }
-            void* start = v4l2_mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, buffer.m.offset);
+            void* start = calls_.mmap(buffer.length, fd_, buffer.m.offset);
             if (start == MAP_FAILED) {
                 error = Failure(info_, "mapping a buffer", errno);
                 return false;
@@ -190,13 +189,13 @@ private:
     {
         for (uint32_t index = 0; index < buffers_.size(); ++index) {
             v4l2_buffer buffer = EmptyBuffer(index);
-            if (Ioctl(fd_, VIDIOC_QBUF, &buffer) < 0) {
+            if (Ioctl(calls_, fd_, VIDIOC_QBUF, &buffer) < 0) {
                 error = Failure(info_, "queueing a buffer", errno);
                 return false;
             }
         }
         int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        if (Ioctl(fd_, VIDIOC_STREAMON, &type) < 0) {
+        if (Ioctl(calls_, fd_, VIDIOC_STREAMON, &type) < 0) {
             error = Failure(info_, "starting the stream", errno);
             StopStreaming();
             return false;
@@ -208,7 +207,7 @@ private:
     void StopStreaming()
     {
         int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        Ioctl(fd_, VIDIOC_STREAMOFF, &type);
+        Ioctl(calls_, fd_, VIDIOC_STREAMOFF, &type);
     }
 
     void End(const std::string& reason)
@@ -246,7 +245,7 @@ private:
                 continue;
             }
             v4l2_buffer buffer = EmptyBuffer(0);
-            if (Ioctl(fd_, VIDIOC_DQBUF, &buffer) < 0) {
+            if (Ioctl(calls_, fd_, VIDIOC_DQBUF, &buffer) < 0) {
                 const int error = errno;
                 if (error == ENODEV || (fds[0].revents & (POLLHUP | POLLNVAL)))
                     return End(Describe(info_) + " is gone");
@@ -270,11 +269,12 @@ private:
                 restarted = false;
                 deadline = Clock::now() + kStallTime;
             }
-            if (Ioctl(fd_, VIDIOC_QBUF, &buffer) < 0)
+            if (Ioctl(calls_, fd_, VIDIOC_QBUF, &buffer) < 0)
                 return End(Failure(info_, "handing back a buffer", errno));
         }
     }
 
+    TV4l2Calls calls_;
     TCameraInfo info_;
     int fd_;
     int wake_;
@@ -289,11 +289,30 @@ private:
 
 } // namespace
 
+const TV4l2Calls& LibV4l2Calls()
+{
+    static const TV4l2Calls calls{
+        [](const char* path, int flags) { return v4l2_open(path, flags); },
+        v4l2_close,
+        [](int fd, unsigned long request, void* arg) { return v4l2_ioctl(fd, request, arg); },
+        [](size_t length, int fd, int64_t offset) {
+            return v4l2_mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
+        },
+        v4l2_munmap,
+    };
+    return calls;
+}
+
+TV4l2Camera::TV4l2Camera(std::string nodeFolder, const TV4l2Calls& calls)
+    : nodeFolder_(std::move(nodeFolder)), calls_(calls)
+{
+}
+
 std::vector<TCameraInfo> TV4l2Camera::Devices() const
 {
     std::vector<std::pair<int, TCameraInfo>> found;
     std::error_code error;
-    for (std::filesystem::directory_iterator it("/dev", error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(nodeFolder_, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         constexpr std::string_view prefix = "video";
         if (!name.starts_with(prefix) || name.size() == prefix.size())
@@ -304,7 +323,7 @@ std::vector<TCameraInfo> TV4l2Camera::Devices() const
             continue;
         TCameraInfo info;
         info.path = it->path().string();
-        const uint32_t caps = CaptureCaps(info.path, info.name);
+        const uint32_t caps = CaptureCaps(calls_, info.path, info.name);
         if ((caps & V4L2_CAP_VIDEO_CAPTURE) && (caps & V4L2_CAP_STREAMING))
             found.emplace_back(number, std::move(info));
     }
@@ -323,12 +342,12 @@ std::unique_ptr<CameraStream> TV4l2Camera::Open(int index, int width, int height
         return nullptr;
     }
     const TCameraInfo& info = devices[static_cast<size_t>(index)];
-    const int fd = v4l2_open(info.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int fd = calls_.open(info.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = Failure(info, "opening", errno);
         return nullptr;
     }
-    auto stream = std::make_unique<TV4l2Stream>(info, fd);
+    auto stream = std::make_unique<TV4l2Stream>(calls_, info, fd);
     if (!stream->Prepare(width, height, error))
         return nullptr;
     return stream;

@@ -9,13 +9,34 @@
 
 namespace vlk {
 
+// The calls the back end makes on the device nodes: libv4l2's, or a fake camera's in tests.
+struct TV4l2Calls {
+    int (*open)(const char* path, int flags);
+    int (*close)(int fd);
+    int (*ioctl)(int fd, unsigned long request, void* arg);
+    // A shared read-write mapping of a buffer at the offset the driver gave for it.
+    void* (*mmap)(size_t length, int fd, int64_t offset);
+    int (*munmap)(void* start, size_t length);
+};
+
+// Thread: any. Locks: none.
+const TV4l2Calls& LibV4l2Calls();
+
 class TV4l2Camera : public CameraDevice {
 public:
+    // The device nodes are the video* entries of `nodeFolder`.
+    // Thread: owner. Locks: none.
+    explicit TV4l2Camera(std::string nodeFolder = "/dev", const TV4l2Calls& calls = LibV4l2Calls());
+
     // Empty when there is no camera.
     // Thread: any. Locks: none.
     std::vector<TCameraInfo> Devices() const override;
     // Thread: owner. Locks: none.
     std::unique_ptr<CameraStream> Open(int index, int width, int height, std::string& error) override;
+
+private:
+    std::string nodeFolder_;
+    TV4l2Calls calls_;
 };
 
 } // namespace vlk
