@@ -191,6 +191,7 @@ private:
             v4l2_buffer buffer = EmptyBuffer(index);
             if (Ioctl(calls_, fd_, VIDIOC_QBUF, &buffer) < 0) {
                 error = Failure(info_, "queueing a buffer", errno);
+                StopStreaming();
                 return false;
             }
         }
