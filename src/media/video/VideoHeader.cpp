@@ -23,6 +23,16 @@ std::optional<TVideoDispMode> ModeFromWire(int32_t value)
     return static_cast<TVideoDispMode>(value);
 }
 
+std::optional<TVideoDispMode> ModeOfSize(int width, int height)
+{
+    for (int32_t value = 0; value <= 4; ++value) {
+        const TVideoSize size = ModeSize(static_cast<TVideoDispMode>(value));
+        if (size.width == width && size.height == height)
+            return static_cast<TVideoDispMode>(value);
+    }
+    return std::nullopt;
+}
+
 TVideoHeader ReadVideoHeader(const uint8_t* data)
 {
     TVideoHeader h;

@@ -33,6 +33,8 @@ inline constexpr size_t kMaxPictureBytes = 640 * 480 * 3;
 TVideoSize ModeSize(TVideoDispMode mode);
 // The mode of a header's mode field, or nothing outside 0..4.
 std::optional<TVideoDispMode> ModeFromWire(int32_t value);
+// The mode of a picture size, or nothing for a size that is not one of the five.
+std::optional<TVideoDispMode> ModeOfSize(int width, int height);
 
 struct TVideoHeader {
     uint32_t kind = video::kKind;
