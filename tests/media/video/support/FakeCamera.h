@@ -41,6 +41,22 @@ public:
             return false;
         return PushLocked(width_, height_, captureTick, step, topDown);
     }
+    // A picture made beforehand (bottom-up, at the opened size), so that only the consumer's work
+    // is timed.
+    bool PushPicture(const std::vector<uint8_t>& picture, uint32_t captureTick)
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_)
+            return false;
+        TCameraFrame frame;
+        frame.bottom = picture.data();
+        frame.step = static_cast<ptrdiff_t>(width_) * 3;
+        frame.width = width_;
+        frame.height = height_;
+        frame.captureTick = captureTick;
+        callbacks_.frame(frame);
+        return true;
+    }
     // The same at a size of the test's choice, as a device that does not keep to the size would.
     bool PushSized(int width, int height, uint32_t captureTick)
     {
