@@ -42,16 +42,16 @@ public:
     // Thread: owner. Locks: none.
     void SetPacingRate(int rate);
     // Mode, width and height for the next StartEncoder.
-    // Thread: owner. Locks: none.
+    // Thread: owner, or camera on a size change. Locks: none.
     void SetMode(TVideoDispMode mode);
     // Thread: owner. Locks: none.
     TVideoDispMode Mode() const { return mode_; }
 
     // Makes a fresh encoder for the current mode; the frame counter starts at 0. Active stays off
     // when libavcodec cannot give one.
-    // Thread: owner. Locks: none.
+    // Thread: owner, or camera on a size change. Locks: none.
     void StartEncoder();
-    // Thread: owner. Locks: none.
+    // Thread: owner, or camera on a size change. Locks: none.
     void StopEncoder();
     // Thread: owner. Locks: none.
     bool Active() const { return codec_ != nullptr; }
@@ -65,7 +65,7 @@ public:
 private:
     struct Codec;
 
-    // Thread: camera. Locks: none.
+    // Thread: owner, or camera on a size change. Locks: none.
     bool Open();
 
     TVideoDispMode mode_ = TVideoDispMode::vm320;
