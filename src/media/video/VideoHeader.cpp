@@ -25,10 +25,11 @@ std::optional<TVideoDispMode> ModeFromWire(int32_t value)
 
 std::optional<TVideoDispMode> ModeOfSize(int width, int height)
 {
-    for (int32_t value = 0; value <= 4; ++value) {
-        const TVideoSize size = ModeSize(static_cast<TVideoDispMode>(value));
+    for (int value = 0; value <= 4; ++value) {
+        const auto mode = static_cast<TVideoDispMode>(value);
+        const TVideoSize size = ModeSize(mode);
         if (size.width == width && size.height == height)
-            return static_cast<TVideoDispMode>(value);
+            return mode;
     }
     return std::nullopt;
 }
