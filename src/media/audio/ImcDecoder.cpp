@@ -3,6 +3,7 @@
 #include "base/DebugLog.h"
 #include "base/WarningLimiter.h"
 #include "media/AvError.h"
+#include "media/FfmpegLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,7 @@ struct TImcDecoder::Codec {
 
     Codec()
     {
+        RouteFfmpegLog();
         const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_IMC);
         if (!codec)
             throw std::runtime_error("libavcodec has no IMC decoder");

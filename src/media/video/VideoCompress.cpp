@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "media/AvError.h"
+#include "media/FfmpegLog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,6 +77,7 @@ void TVideoCompress::StopEncoder()
 
 bool TVideoCompress::Open()
 {
+    RouteFfmpegLog();
     const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
     if (!encoder) {
         warnings_.Write(kNoEncoder, "video encoder: libavcodec has no libx264 encoder; no video is sent");

@@ -1,6 +1,7 @@
 #include "media/video/VideoDecompress.h"
 
 #include "media/AvError.h"
+#include "media/FfmpegLog.h"
 
 #include <cstring>
 
@@ -52,6 +53,7 @@ void TVideoDecompress::StopDecoder()
 
 bool TVideoDecompress::Open()
 {
+    RouteFfmpegLog();
     const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_H264);
     if (!decoder) {
         warnings_.Write(kNoDecoder, "video decoder: libavcodec has no H.264 decoder; no video is shown");
