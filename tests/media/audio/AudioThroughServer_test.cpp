@@ -13,12 +13,9 @@
 #include "media/devices/WaveFileCapture.h"
 #include "media/devices/WaveFilePlayback.h"
 #include "media/support/FirstBlockTimer.h"
-#include "media/support/MediaServerMembers.h"
+#include "media/support/LossyMediaServer.h"
 #include "media/transport/vlkRecvUDP.h"
 #include "media/transport/vlkSendUDP.h"
-#include "net/support/ImpairmentRelay.h"
-#include "support/ServerProcess.h"
-#include "support/TestDir.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -41,8 +38,7 @@ using namespace vlk::test;
 
 namespace {
 
-constexpr uint16_t kMediaPort = 24111, kRelayPort = 24112;
-constexpr int32_t kFirst = 10001;
+constexpr uint16_t kMediaPort = 24111;
 constexpr int kMembers = 3;
 constexpr double kMsPerSample = 1000.0 / 16000;
 
@@ -187,40 +183,12 @@ ptrdiff_t FindLag(const std::vector<int16_t>& ref, const std::vector<int16_t>& o
 
 struct TSpeechRun;
 
-// vlkserver with its media server behind lossy hops, and the members logged in to the hall. Each
-// test has an address of its own, so that tests run side by side do not contend for the ports.
+// vlkserver with its media server behind lossy hops, and the members logged in to the hall.
 class AudioThroughServer : public ::testing::Test {
 protected:
-    explicit AudioThroughServer(std::string address)
-        : address_(std::move(address)), serverAddress_(inet_addr(address_.c_str()))
-    {
-    }
+    explicit AudioThroughServer(const std::string& address) : net_(address, kMediaPort, kMembers) {}
 
-    void SetUp() override
-    {
-        TImpairmentRelay::Options lossy;
-        lossy.loss = 0.10;
-        lossy.duplicate = 0.02;
-        // A little reordering, but not the relay's default 15 ms of delay a hop: the first packet's
-        // delay shifts the whole stream, and what is measured here is the client's own.
-        lossy.maxDelayMs = 3;
-        lossy.seed = 35;
-        uplink_ = std::make_unique<TImpairmentRelay>(serverAddress_, 0, 0, serverAddress_, kMediaPort, lossy);
-        lossy.seed = 36;
-        downlink_ = std::make_unique<TImpairmentRelay>(serverAddress_, 0, 0, serverAddress_, kRelayPort, lossy);
-        const uint16_t httpPort = FreeTcpPort(address_);
-        server_ = std::make_unique<TServerProcess>(dir_.appPath() + "vlkserver.json",
-                                                   MediaServerConfig(address_, httpPort, kMediaPort,
-                                                                     downlink_->PortFacingA(), kFirst, kMembers),
-                                                   address_, httpPort, std::vector<std::string>{}, true);
-        ASSERT_TRUE(server_->Ready());
-        for (int32_t number = kFirst; number < kFirst + kMembers; ++number)
-            members_.push_back(std::make_unique<TMediaMember>(serverAddress_, number));
-        ASSERT_TRUE(RunUntil(
-            loop_,
-            [&] { return std::all_of(members_.begin(), members_.end(), [](const auto& m) { return m->LoggedIn(); }); },
-            10000));
-    }
+    void SetUp() override { ASSERT_TRUE(net_.Ready()); }
 
     // A mic holder: its microphone through the sender into the uplink.
     struct Singer {
@@ -231,10 +199,9 @@ protected:
 
     std::unique_ptr<Singer> StartSinger(int member, AudioDevice& microphone)
     {
-        const int32_t number = kFirst + member;
-        server_->Console("mic 501 " + std::to_string(number) + " on");
+        net_.MicOn(member);
         auto singer = std::make_unique<Singer>();
-        singer->udp.Start(0, serverAddress_, uplink_->PortFacingA(), members_[member]->cfg.MediaValue);
+        singer->udp.Start(0, net_.server, net_.UplinkPort(), net_.MediaValue(member));
         singer->send = std::make_unique<TvlkAudioSend>(microphone);
         singer->send->OnAudioPack = [s = singer.get()](const uint8_t* data, size_t size) {
             s->udp.SendPack(2, data, size);
@@ -265,8 +232,8 @@ protected:
             else
                 p->audio->AddPacket(data, size);
         };
-        panel->udp.Start(static_cast<uint32_t>(kFirst + singerMember), false, serverAddress_, kMediaPort, false, true,
-                         members_[member]->cfg.MediaValue);
+        panel->udp.Start(static_cast<uint32_t>(TLossyMediaServer::Number(singerMember)), false, net_.server, kMediaPort,
+                         false, true, net_.MediaValue(member));
         const std::vector<uint8_t> warmUp(kWarmUpSize, 0);
         int sent = 0;
         EXPECT_TRUE(RunUntil(
@@ -286,14 +253,8 @@ protected:
 
     static constexpr size_t kWarmUpSize = 7; // shorter than an audio header: no receiver takes it
 
-    const std::string address_;
-    const uint32_t serverAddress_;
-    TestDir dir_;
-    PollLoop loop_;
-    ClockScope scope_{loop_};
-    std::unique_ptr<TImpairmentRelay> uplink_, downlink_;
-    std::unique_ptr<TServerProcess> server_;
-    std::vector<std::unique_ptr<TMediaMember>> members_;
+    TLossyMediaServer net_;
+    PollLoop& loop_ = net_.loop;
 };
 
 struct TSpeechRun {
@@ -387,11 +348,11 @@ protected:
 
 TEST_F(AudioThroughServerOnWaveFiles, SpeechComesOutWholeTheCacheDelayAndAChunkLater)
 {
-    const std::vector<int16_t> input = Speech(dir_.path());
-    WriteWave(dir_.path() / "microphone.wav", input);
-    TFirstBlockTimer microphone(std::make_unique<TWaveFileCapture>((dir_.path() / "microphone.wav").string()));
-    TFirstBlockTimer speaker(std::make_unique<TWaveFilePlayback>((dir_.path() / "speaker.wav").string()));
-    const TSpeechRun run = Speak(input, microphone, speaker, dir_.path() / "speaker.wav");
+    const std::vector<int16_t> input = Speech(net_.Dir().path());
+    WriteWave(net_.Dir().path() / "microphone.wav", input);
+    TFirstBlockTimer microphone(std::make_unique<TWaveFileCapture>((net_.Dir().path() / "microphone.wav").string()));
+    TFirstBlockTimer speaker(std::make_unique<TWaveFilePlayback>((net_.Dir().path() / "speaker.wav").string()));
+    const TSpeechRun run = Speak(input, microphone, speaker, net_.Dir().path() / "speaker.wav");
     std::printf("wave file devices: %.1f ms after the input, segmental SNR %.2f dB (codec alone %.2f dB)\n",
                 run.latencyMs, run.snr, run.codecSnr);
     ExpectHeardWhole(run, 0);
@@ -399,12 +360,12 @@ TEST_F(AudioThroughServerOnWaveFiles, SpeechComesOutWholeTheCacheDelayAndAChunkL
 
 TEST_F(AudioThroughServerOnPortAudio, SpeechOnThePacedAlsaFilePcmComesOutWhole)
 {
-    const std::vector<int16_t> input = Speech(dir_.path());
-    WriteWave(dir_.path() / "in.wav", input);
-    VlkfileAlsaConfig alsa(dir_.path());
+    const std::vector<int16_t> input = Speech(net_.Dir().path());
+    WriteWave(net_.Dir().path() / "in.wav", input);
+    VlkfileAlsaConfig alsa(net_.Dir().path());
     TFirstBlockTimer microphone(std::make_unique<TPortAudioDevice>(TAudioDirection::Capture));
     TFirstBlockTimer speaker(std::make_unique<TPortAudioDevice>(TAudioDirection::Playback));
-    const TSpeechRun run = Speak(input, microphone, speaker, dir_.path() / "out.wav");
+    const TSpeechRun run = Speak(input, microphone, speaker, net_.Dir().path() / "out.wav");
     std::printf(
         "PortAudio on the ALSA file PCM: %.1f ms after the input, segmental SNR %.2f dB (codec alone %.2f dB)\n",
         run.latencyMs, run.snr, run.codecSnr);
@@ -433,11 +394,11 @@ TEST_F(AudioThroughServerTwoSingers, BothAreHeardTogetherAndTheirSumIsLimitedNot
 {
     // Each tone alone peaks at -4.3 dBFS; together they reach +1.6 dBFS.
     const auto low = Tone(440, 3, 20000), high = Tone(1250, 3, 20000);
-    WriteWave(dir_.path() / "low.wav", low);
-    WriteWave(dir_.path() / "high.wav", high);
-    TWaveFileCapture lowMicrophone((dir_.path() / "low.wav").string());
-    TWaveFileCapture highMicrophone((dir_.path() / "high.wav").string());
-    TWaveFilePlayback speaker((dir_.path() / "speaker.wav").string());
+    WriteWave(net_.Dir().path() / "low.wav", low);
+    WriteWave(net_.Dir().path() / "high.wav", high);
+    TWaveFileCapture lowMicrophone((net_.Dir().path() / "low.wav").string());
+    TWaveFileCapture highMicrophone((net_.Dir().path() / "high.wav").string());
+    TWaveFilePlayback speaker((net_.Dir().path() / "speaker.wav").string());
     {
         auto lowSinger = StartSinger(0, lowMicrophone);
         auto highSinger = StartSinger(1, highMicrophone);
@@ -458,7 +419,7 @@ TEST_F(AudioThroughServerTwoSingers, BothAreHeardTogetherAndTheirSumIsLimitedNot
         lowPanel->audio->Stop();
         highPanel->audio->Stop();
     }
-    const std::vector<int16_t> heard = ReadWave(dir_.path() / "speaker.wav");
+    const std::vector<int16_t> heard = ReadWave(net_.Dir().path() / "speaker.wav");
     // Both tones through the output but for the first and last 200 ms: neither covers the other,
     // and neither is missing for 60 ms or more (a lost chunk is 100 ms; a machine busy with other
     // tests may stall the playback for a moment).
