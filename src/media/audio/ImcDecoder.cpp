@@ -2,6 +2,7 @@
 
 #include "base/DebugLog.h"
 #include "base/WarningLimiter.h"
+#include "media/AvError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,13 +23,6 @@ constexpr uint64_t kNotWholeBlocks = 0, kRefusedBlocks = 1;
 int16_t ToSample(float v)
 {
     return static_cast<int16_t>(std::lrint(std::clamp(v * 32768.0f, -32768.0f, 32767.0f)));
-}
-
-std::string ErrorText(int err)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(err, text, sizeof text);
-    return text;
 }
 
 } // namespace
@@ -55,7 +49,7 @@ struct TImcDecoder::Codec {
         context->block_align = kBlockBytes;
         const int err = avcodec_open2(context, codec, nullptr);
         if (err < 0)
-            throw std::runtime_error("IMC decoder: " + ErrorText(err));
+            throw std::runtime_error("IMC decoder: " + AvErrorText(err));
     }
     ~Codec()
     {
@@ -114,7 +108,7 @@ TImcDecodeStatus TImcDecoder::Decode(std::span<const uint8_t> chunk, std::vector
         return TImcDecodeStatus::Ok;
     // One line a chunk at most, however many of its blocks a peer got wrong.
     codec_->warnings.Write(kRefusedBlocks, "IMC: {} of {} blocks refused ({}), played as silence", refused,
-                           chunk.size() / kBlockBytes, ErrorText(lastError));
+                           chunk.size() / kBlockBytes, AvErrorText(lastError));
     rejected_ += refused;
     return TImcDecodeStatus::RejectedBlocks;
 }

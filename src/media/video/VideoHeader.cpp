@@ -23,6 +23,17 @@ std::optional<TVideoDispMode> ModeFromWire(int32_t value)
     return static_cast<TVideoDispMode>(value);
 }
 
+std::optional<TVideoDispMode> ModeOfSize(int width, int height)
+{
+    for (int value = 0; value <= 4; ++value) {
+        const auto mode = static_cast<TVideoDispMode>(value);
+        const TVideoSize size = ModeSize(mode);
+        if (size.width == width && size.height == height)
+            return mode;
+    }
+    return std::nullopt;
+}
+
 TVideoHeader ReadVideoHeader(const uint8_t* data)
 {
     TVideoHeader h;

@@ -33,6 +33,9 @@ inline constexpr size_t kMaxPictureBytes = 640 * 480 * 3;
 TVideoSize ModeSize(TVideoDispMode mode);
 // The mode of a header's mode field, or nothing outside 0..4.
 std::optional<TVideoDispMode> ModeFromWire(int32_t value);
+// The mode whose picture is width x height, or nothing for any other size: a size from a header is
+// taken only when it is one of the modes', which also bounds every picture buffer.
+std::optional<TVideoDispMode> ModeOfSize(int width, int height);
 
 struct TVideoHeader {
     uint32_t kind = video::kKind;
