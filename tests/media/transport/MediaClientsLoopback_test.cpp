@@ -3,87 +3,22 @@
 // its data endpoint's thread and leaves.
 #include "base/ManualClock.h"
 #include "media/transport/ControlMessages.h"
+#include "media/transport/support/LoopbackMediaServer.h"
 #include "media/transport/vlkRecvUDP.h"
 #include "media/transport/vlkSendUDP.h"
-#include "net/UDP.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace vlk {
 namespace {
 
-const uint32_t kLoopback = inet_addr("127.0.0.1");
-
-// Accepts every registration, names itself as the relay, and passes the broadcaster's packets on
-// to the one watcher for the channels it subscribed to.
-class MediaServer {
-public:
-    MediaServer()
-    {
-        socket_.BindAddress = kLoopback;
-        socket_.OnReceive = [this](uint32_t address, uint16_t port, size_t length, const uint8_t* data) {
-            Handle(address, port, length, data);
-        };
-        socket_.SetActive(true);
-    }
-    uint16_t Port() { return socket_.Socket().LocalPort(); }
-    uint32_t Mask()
-    {
-        std::lock_guard lock(mutex_);
-        return mask_;
-    }
-    int Leaves()
-    {
-        std::lock_guard lock(mutex_);
-        return leaves_;
-    }
-
-private:
-    void Handle(uint32_t address, uint16_t port, size_t length, const uint8_t* data)
-    {
-        std::lock_guard lock(mutex_);
-        if (const auto r = ParseRegister(data, length)) {
-            if (r->Code == mediacmd::kRegisterSender) {
-                const auto reply = BuildSenderReply({0, r->Id});
-                socket_.SendBuf(address, port, reply.size(), reply.data());
-            } else {
-                const auto reply = BuildWatcherReply({kLoopback, Port(), "relay"});
-                socket_.SendBuf(address, port, reply.size(), reply.data());
-            }
-        } else if (const auto s = ParseSubscribe(data, length)) {
-            watcherAddress_ = address;
-            watcherPort_ = port;
-            mask_ = s->ChannelMask;
-        } else if (ParseUnsubscribe(data, length)) {
-            ++leaves_;
-        } else if (const auto p = ParseDataPacket(data, length)) {
-            if (watcherPort_ != 0 && (mask_ & media::ChannelBit(p->Channel)))
-                socket_.SendBuf(watcherAddress_, watcherPort_, length, data);
-        }
-    }
-
-    std::mutex mutex_;
-    uint32_t watcherAddress_ = 0;
-    uint16_t watcherPort_ = 0;
-    uint32_t mask_ = 0;
-    int leaves_ = 0;
-    TUDP socket_;
-};
-
-bool WaitUntil(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 400 && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return done();
-}
+using test::kLoopback;
+using test::MediaServer;
+using test::WaitUntil;
 
 TEST(MediaClientsLoopback, AStreamGoesFromTheUplinkThroughTheServerToTheWatcher)
 {
