@@ -4,8 +4,8 @@
 // chunks on channel 1 go to the cache, audio on channel 2 to the audio receiver. The video's media
 // thread decodes each frame the cache releases and ShowFrame scales it to the panel's view size
 // into the newest-picture slot, which the panel's widget paints on the GUI thread. For the
-// member's own panel no downlink runs: the camera's thread calls ShowFrame with the captured
-// frames and the own microphone feeds the analyser.
+// member's own panel no downlink runs: as the sender's monitor (IAVMonitor), it gets the captured
+// frames through ShowFrame on the camera's thread, and the own microphone feeds its analyser.
 //
 // States: idle (not Active), showing (Active: cache and audio started, downlink running unless
 // it is the own panel), suspended (Active and Suspended: cache stopped, audio muted, downlink
@@ -14,6 +14,7 @@
 #include "media/audio/vlkAudioRecv.h"
 #include "media/transport/ReleaseThread.h"
 #include "media/transport/vlkRecvUDP.h"
+#include "media/video/AVMonitor.h"
 #include "media/video/PictureSlot.h"
 #include "media/video/VideoCache.h"
 #include "media/video/VideoScaler.h"
@@ -46,14 +47,14 @@ struct TAVCounters {
     uint64_t picturesReplaced = 0; // of which replaced before the GUI painted them
 };
 
-class TAVReceiver {
+class TAVReceiver : public IAVMonitor {
 public:
     // audio: the audio's media thread and playback; video: the video's media thread. Both outlive
     // the receiver.
     // Thread: GUI. Locks: none.
     TAVReceiver(TAudioPlayout& audio, TReleaseThread& video);
     // Thread: GUI. Locks: as Stop.
-    ~TAVReceiver();
+    ~TAVReceiver() override;
     TAVReceiver(const TAVReceiver&) = delete;
     TAVReceiver& operator=(const TAVReceiver&) = delete;
 
@@ -88,11 +89,11 @@ public:
     // at the view size and raises OnPicture; ignored unless showing, when it is malformed, while the
     // view has no size, or while another thread is drawing (a frame is dropped, never waited for).
     // Thread: media (received frames) or camera (the own panel). Locks: drawing.
-    void ShowFrame(const uint8_t* frame, size_t size);
+    void ShowFrame(const uint8_t* frame, size_t size) override;
     // The broadcaster's sound as the panel's meter sees it: the audio receiver's analyser, which
     // the own microphone feeds for the own panel.
     // Thread: any. Locks: none.
-    IPcmMonitor& Analyser() { return audio_.Analyser(); }
+    IPcmMonitor& Analyser() override { return audio_.Analyser(); }
     // A payload of the downlink: channel 1 to the video cache, 2 to the audio receiver, others
     // ignored. Never throws.
     // Thread: receive. Locks: cache or receive, release wake.

@@ -5,12 +5,18 @@
 #include "media/video/AVReceiver.h"
 
 #include "base/ManualClock.h"
+#include "media/audio/support/FakeCapture.h"
+#include "media/audio/support/SentPackets.h"
 #include "media/devices/WaveFilePlayback.h"
 #include "media/support/TonePackets.h"
+#include "media/transport/support/LoopbackMediaServer.h"
 #include "media/video/support/EncodedStream.h"
+#include "media/video/support/FakeCamera.h"
+#include "media/video/vlkAVSend.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -193,6 +199,38 @@ TEST_F(AVReceiverTest, MalformedFramesDrawNothing)
     ASSERT_NE(recv_.TakeNewest(), nullptr);
     EXPECT_EQ(recv_.TakeNewest()->width, 80);
     EXPECT_EQ(pictures_, 1);
+}
+
+// The own panel as the sender's monitor: each camera frame is drawn, and the microphone feeds the
+// panel's meter.
+TEST_F(AVReceiverTest, TheOwnPanelShowsTheCameraAndTheMicrophoneThroughTheSender)
+{
+    test::MediaServer server;
+    test::TFakeCapture mic;
+    test::TFakeCamera camera;
+    TvlkAVSend send(mic, camera);
+    recv_.Start(0, true, 0, 0, 0);
+    send.AddMonitor(&recv_);
+    send.Start(0, test::kLoopback, server.Port(), 0, 4242);
+    int taken = 0;
+    for (int step = 1; step <= 3; ++step) {
+        clock_.Advance(101);
+        taken += camera.Push(clock_.Now(), step);
+    }
+    ASSERT_GT(taken, 0);
+    EXPECT_EQ(pictures_, taken);
+    const TPicture* p = recv_.TakeNewest();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->width, 220);
+    const auto sound = test::TestSignal(kDeviceBlockSamples);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(mic.Push(sound));
+    EXPECT_TRUE(test::WaitUntil([&] {
+        const auto bands = recv_.AudioRecv().Analyser().Bands();
+        return std::any_of(bands.begin(), bands.end(), [](float v) { return v > 0; });
+    }));
+    send.RemoveMonitor(&recv_);
+    send.StopAll();
 }
 
 // The video's media thread draws while the GUI side takes pictures and finally stops the panel.
