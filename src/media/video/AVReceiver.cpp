@@ -11,9 +11,9 @@ TChannelFigures Figures(const TChannelCounters* c)
 {
     if (!c)
         return {};
-    return {c->Received.load(std::memory_order_relaxed),       c->Duplicates.load(std::memory_order_relaxed),
-            c->Gaps.load(std::memory_order_relaxed),           c->ResendRequests.load(std::memory_order_relaxed),
-            c->Repaired.load(std::memory_order_relaxed),       c->GivenUp.load(std::memory_order_relaxed)};
+    return {c->Received.load(std::memory_order_relaxed), c->Duplicates.load(std::memory_order_relaxed),
+            c->Gaps.load(std::memory_order_relaxed),     c->ResendRequests.load(std::memory_order_relaxed),
+            c->Repaired.load(std::memory_order_relaxed), c->GivenUp.load(std::memory_order_relaxed)};
 }
 
 } // namespace

@@ -61,10 +61,10 @@ private:
     static constexpr uint32_t kFresh = 4; // beside the index (0..2) of the picture published last
 
     TPicture pictures_[3];
-    uint32_t writing_ = 0;          // the writer's
-    uint32_t reading_ = 1;          // the reader's
-    bool readerHasPicture_ = false; // the reader's
-    std::atomic<uint32_t> ready_{2}; // the third, with kFresh while the reader has not taken it
+    uint32_t writing_ = 0;              // the writer's
+    uint32_t reading_ = 1;              // the reader's
+    bool readerHasPicture_ = false;     // the reader's
+    std::atomic<uint32_t> ready_{2};    // the third, with kFresh while the reader has not taken it
     std::atomic<uint64_t> viewSize_{0}; // width above height: the writer never sees half a change
     std::atomic<uint64_t> published_{0};
     std::atomic<uint64_t> replaced_{0};

@@ -218,10 +218,10 @@ size_t TVideoCache::Count() const
 
 TVideoCacheCounters TVideoCache::Counters() const
 {
-    return {received_.load(std::memory_order_relaxed),    refused_.load(std::memory_order_relaxed),
-            full_.load(std::memory_order_relaxed),        shown_.load(std::memory_order_relaxed),
-            waiting_.load(std::memory_order_relaxed),     decodeFailures_.load(std::memory_order_relaxed),
-            late_.load(std::memory_order_relaxed),        lastDelayMs_.load(std::memory_order_relaxed),
+    return {received_.load(std::memory_order_relaxed),  refused_.load(std::memory_order_relaxed),
+            full_.load(std::memory_order_relaxed),      shown_.load(std::memory_order_relaxed),
+            waiting_.load(std::memory_order_relaxed),   decodeFailures_.load(std::memory_order_relaxed),
+            late_.load(std::memory_order_relaxed),      lastDelayMs_.load(std::memory_order_relaxed),
             maxDelayMs_.load(std::memory_order_relaxed)};
 }
 

@@ -18,8 +18,8 @@ bool TVideoScaler::Scale(const uint8_t* picture, int width, int height, uint8_t*
     // Full chroma on both sides: the conversion goes through YUV, and halving the colour's
     // resolution there would smear the edges of coloured text and outlines.
     context_ = sws_getCachedContext(context_, width, height, AV_PIX_FMT_BGR24, outWidth, outHeight, AV_PIX_FMT_BGRA,
-                                    SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP,
-                                    nullptr, nullptr, nullptr);
+                                    SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, nullptr,
+                                    nullptr, nullptr);
     if (!context_)
         return false;
     // The bottom row comes first in memory: start at the top row and walk backwards.

@@ -153,7 +153,10 @@ TEST_F(VideoCacheTest, AfterStartAndAfterALostFrameOnlyAKeyFrameIsDrawn)
         {"nothing before a key frame after Start", {{1, 1}, {2, 2}, {20, 20}, {21, 21}}, {20, 21}, 2},
         {"5, 6, 8: 8 waits", {{0, 5}, {1, 6}, {3, 8}, {4, 9}}, {5, 6}, 2},
         {"5, 6, 8: a key frame 8 is drawn", {{0, 5}, {1, 6}, {20, 8}, {21, 9}}, {5, 6, 8, 9}, 0},
-        {"the wait ends at the next key frame", {{0, 0}, {1, 1}, {3, 3}, {4, 4}, {20, 20}, {21, 21}}, {0, 1, 20, 21}, 2},
+        {"the wait ends at the next key frame",
+         {{0, 0}, {1, 1}, {3, 3}, {4, 4}, {20, 20}, {21, 21}},
+         {0, 1, 20, 21},
+         2},
     };
     for (const auto& c : cases) {
         cache_.Stop();

@@ -15,8 +15,8 @@ namespace {
 std::vector<uint8_t> SmoothPicture(int width, int height)
 {
     std::vector<uint8_t> out(static_cast<size_t>(width) * height * 3);
-    for (int row = 0; row < height; ++row) {     // row 0 is the bottom
-        const int y = height - 1 - row;           // 0 at the top
+    for (int row = 0; row < height; ++row) { // row 0 is the bottom
+        const int y = height - 1 - row;      // 0 at the top
         for (int x = 0; x < width; ++x) {
             uint8_t* p = &out[(static_cast<size_t>(row) * width + x) * 3];
             p[0] = static_cast<uint8_t>(20 + 150 * x / width);
@@ -45,10 +45,10 @@ std::vector<uint8_t> FixedPointBilinear(const std::vector<uint8_t>& src, int sw,
             const int64_t w01 = fy - w11;
             const auto at = [&](int64_t px, int64_t py, int b) { return src[((py * sw) + px) * 3 + b]; };
             for (int b = 0; b < 3; ++b) {
-                out[(static_cast<size_t>(r) * tw + c) * 3 + b] =
-                    static_cast<uint8_t>((w00 * at(x0, y0, b) + w10 * at(x0 + 1, y0, b) + w01 * at(x0, y0 + 1, b) +
-                                          w11 * at(x0 + 1, y0 + 1, b)) >>
-                                         15);
+                out[(static_cast<size_t>(r) * tw + c) * 3 + b] = static_cast<uint8_t>(
+                    (w00 * at(x0, y0, b) + w10 * at(x0 + 1, y0, b) + w01 * at(x0, y0 + 1, b) +
+                     w11 * at(x0 + 1, y0 + 1, b)) >>
+                    15);
             }
         }
     }
