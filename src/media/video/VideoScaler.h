@@ -12,6 +12,7 @@ namespace vlk {
 
 class TVideoScaler {
 public:
+    // Thread: any. Locks: none.
     TVideoScaler() = default;
     // Thread: the scaling thread's. Locks: none.
     ~TVideoScaler();
