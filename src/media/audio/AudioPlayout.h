@@ -1,10 +1,8 @@
 #pragma once
-// TAudioPlayout: the media thread and the one playback stream of the client. Every panel's audio
-// receiver registers here while it is started; the media thread sleeps until the earliest due time
-// of their jitter caches (or until a receiver reports a new head, or the set of receivers changes),
-// then lets each receiver release, decode and write what is due into its source of the mixer. The
-// device's own thread pulls the mix, so neither the release timing nor the sound waits on the GUI
-// thread.
+// TAudioPlayout: the audio's media thread (a TReleaseThread) and the one playback stream of the
+// client. Every panel's audio receiver registers here while it is started; the media thread lets
+// each receiver release, decode and write what is due into its source of the mixer. The device's
+// own thread pulls the mix, so neither the release timing nor the sound waits on the GUI thread.
 //
 // Start opens the playback stream and starts the media thread; there is one stream however many
 // receivers play. A device that refuses to open, or that ends by itself, leaves the playout
@@ -13,30 +11,16 @@
 // call RunDue, the media thread's own step, at the times they choose.
 #include "media/audio/AudioMixer.h"
 #include "media/devices/AudioDevice.h"
+#include "media/transport/ReleaseThread.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace vlk {
-
-// What the media thread drives: one received stream with a jitter cache.
-class IPlayoutReceiver {
-public:
-    virtual ~IPlayoutReceiver() = default;
-    // When the receiver's next packet is due, or nothing while it has none.
-    // Thread: media. Locks: playout, then the receiver's own.
-    virtual std::optional<uint32_t> NextDue() = 0;
-    // Releases and plays every packet due at `now`.
-    // Thread: media. Locks: playout, then the receiver's own.
-    virtual void ReleaseDue(uint32_t now) = 0;
-};
 
 class TAudioPlayout {
 public:
@@ -68,20 +52,14 @@ public:
     // Thread: any. Locks: none.
     bool StreamLive() const { return streamLive_.load(std::memory_order_relaxed); }
 
-    // Adds or removes a receiver for the media thread; Unregister returns once the media thread no
-    // longer calls it.
-    // Thread: GUI. Locks: playout.
-    void Register(IPlayoutReceiver& receiver);
-    void Unregister(IPlayoutReceiver& receiver);
-    // Makes the media thread look at the due times again: a packet became a new head, or a delay
-    // changed.
-    // Thread: any. Locks: playout wake.
-    void Wake();
-
-    // Lets every registered receiver release what is due at `now`; returns the earliest due time
-    // still ahead, or nothing when no receiver has a packet.
-    // Thread: media (tests: the test's). Locks: playout.
-    std::optional<uint32_t> RunDue(uint32_t now);
+    // The media thread's own calls (TReleaseThread).
+    // Thread: GUI. Locks: release.
+    void Register(IReleaseReceiver& receiver) { releases_.Register(receiver); }
+    void Unregister(IReleaseReceiver& receiver) { releases_.Unregister(receiver); }
+    // Thread: any. Locks: release wake.
+    void Wake() { releases_.Wake(); }
+    // Thread: media (tests: the test's). Locks: release.
+    std::optional<uint32_t> RunDue(uint32_t now) { return releases_.RunDue(now); }
 
     // Thread: any. Locks: none (the mixer has its own).
     TAudioMixer& Mixer() { return mixer_; }
@@ -89,24 +67,15 @@ public:
 private:
     bool OpenLocked(const std::string& deviceName);
     void CloseLocked();
-    void Run();
 
     AudioDevice& device_;
     std::string deviceName_;
     TAudioMixer mixer_;
 
-    std::mutex mutex_; // the receivers; held through a RunDue
-    std::vector<IPlayoutReceiver*> receivers_;
-
     std::mutex streamMutex_; // the stream and the thread: GUI-side calls
     std::unique_ptr<AudioStream> stream_;
     std::atomic<bool> streamLive_{false};
-    std::thread thread_;
-
-    std::mutex wakeMutex_;
-    std::condition_variable wake_;
-    bool woken_ = false;
-    bool stopping_ = false;
+    TReleaseThread releases_;
 };
 
 } // namespace vlk

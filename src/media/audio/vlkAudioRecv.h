@@ -31,7 +31,7 @@ struct TAudioRecvCounters {
     uint32_t maxDelayMs = 0;
 };
 
-class TvlkAudioRecv : private IPlayoutReceiver {
+class TvlkAudioRecv : private IReleaseReceiver {
 public:
     // The room's audio format: IMC, mono, 16 kHz, 4000 bytes/s, 64-byte blocks.
     static constexpr const char* kFormatText = "AQQBAIA+AACgDwAAQAACAAAA";
@@ -40,17 +40,17 @@ public:
 
     // Thread: GUI. Locks: none.
     explicit TvlkAudioRecv(TAudioPlayout& playout);
-    // Thread: GUI. Locks: playout, cache, receive.
+    // Thread: GUI. Locks: release, cache, receive.
     ~TvlkAudioRecv() override;
     TvlkAudioRecv(const TvlkAudioRecv&) = delete;
     TvlkAudioRecv& operator=(const TvlkAudioRecv&) = delete;
 
     // Starts caching with a new reference and registers with the playout; isSelf: nothing is
     // played. Counters start from zero.
-    // Thread: GUI. Locks: playout, cache, receive.
+    // Thread: GUI. Locks: release, cache, receive.
     void Start(bool isSelf);
     // Unregisters, drops everything cached, HasAudioData off, the analyser back to silence.
-    // Thread: GUI. Locks: playout, cache, receive.
+    // Thread: GUI. Locks: release, cache, receive.
     void Stop();
     // Thread: GUI. Locks: none.
     void MuteAudio();
@@ -59,7 +59,7 @@ public:
     bool Active() const { return active_.load(std::memory_order_acquire); }
 
     // Caches the packet while active; never throws.
-    // Thread: receive. Locks: cache, playout wake.
+    // Thread: receive. Locks: cache, release wake.
     void AddPacket(const uint8_t* packet, size_t size) noexcept;
 
     // A packet has been played since the last Start.
@@ -67,7 +67,7 @@ public:
     bool HasAudioData() const { return hasAudioData_.load(std::memory_order_acquire); }
     // Thread: any. Locks: cache.
     uint32_t MaxCacheTick() const;
-    // Thread: GUI. Locks: cache, playout wake.
+    // Thread: GUI. Locks: cache, release wake.
     void SetMaxCacheTick(uint32_t ms);
     // The panel's volume, 0..1.
     // Thread: GUI. Locks: receive, mixer.
