@@ -54,8 +54,12 @@ bool TAudioPlayout::OpenLocked(const std::string& deviceName)
     if (stream_) {
         // Live before Start: a device that ends at once says so from its own thread meanwhile.
         streamLive_.store(true, std::memory_order_relaxed);
-        if (stream_->Start(std::move(callbacks), error))
+        if (stream_->Start(std::move(callbacks), error)) {
+            outputDelayMs_.store(static_cast<uint32_t>((kStartHold + kDeviceBlockSamples) * 1000 / kDeviceSampleRate) +
+                                     stream_->LatencyMs(),
+                                 std::memory_order_relaxed);
             return true;
+        }
     }
     streamLive_.store(false, std::memory_order_relaxed);
     stream_.reset();

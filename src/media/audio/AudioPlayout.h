@@ -51,6 +51,10 @@ public:
     // Whether a stream is open and has not ended by itself.
     // Thread: any. Locks: none.
     bool StreamLive() const { return streamLive_.load(std::memory_order_relaxed); }
+    // How long sound written into the mixer takes to be heard: the start hold, a device block
+    // and the device's own buffer.
+    // Thread: any. Locks: none.
+    uint32_t OutputDelayMs() const { return outputDelayMs_.load(std::memory_order_relaxed); }
 
     // The media thread's own calls (TReleaseThread).
     // Thread: GUI. Locks: release.
@@ -75,6 +79,7 @@ private:
     std::mutex streamMutex_; // the stream and the thread: GUI-side calls
     std::unique_ptr<AudioStream> stream_;
     std::atomic<bool> streamLive_{false};
+    std::atomic<uint32_t> outputDelayMs_{0};
     TReleaseThread releases_;
 };
 

@@ -1,5 +1,7 @@
 #include "media/audio/vlkAudioRecv.h"
 
+#include "media/audio/ImcEncoder.h"
+
 namespace vlk {
 
 TvlkAudioRecv::TvlkAudioRecv(TAudioPlayout& playout)
@@ -21,6 +23,8 @@ void TvlkAudioRecv::Start(bool isSelf)
     late_ = 0;
     lastDelayMs_ = 0;
     maxDelayMs_ = 0;
+    soundBehindMs_ = 0;
+    meanChunkMs_ = 0;
     hasAudioData_.store(false, std::memory_order_release);
     receive_.SetPlayEnabled(!isSelf);
     receive_.StartPlayback();
@@ -55,10 +59,13 @@ void TvlkAudioRecv::AddPacket(const uint8_t* packet, size_t size) noexcept
         if (!Active())
             return;
         const int at = cache_.Add(packet, size);
-        if (at < 0)
+        if (at < 0) {
             refused_.fetch_add(1, std::memory_order_relaxed);
-        else if (at == 0)
+            return;
+        }
+        if (at == 0)
             playout_.Wake();
+        NoteChunk(size);
     } catch (...) {
         // A peer's packet must never take the receive thread down.
     }
@@ -90,6 +97,19 @@ TAudioRecvCounters TvlkAudioRecv::Counters() const
 std::optional<uint32_t> TvlkAudioRecv::NextDue()
 {
     return cache_.NextDue();
+}
+
+void TvlkAudioRecv::NoteChunk(size_t packetSize)
+{
+    constexpr double kMsPerSample = 1000.0 / kDeviceSampleRate;
+    const size_t blocks = (packetSize - TAudioCache::kHeaderSize) / TImcDecoder::kBlockBytes;
+    const double chunkMs = double(blocks * TImcDecoder::kBlockSamples) * kMsPerSample;
+    // Chunks are whole blocks, a little over or under their share of a second: the mean is the chunk.
+    const double before = meanChunkMs_.load(std::memory_order_relaxed);
+    const double mean = before == 0 ? chunkMs : before + (chunkMs - before) / 8;
+    meanChunkMs_.store(mean, std::memory_order_relaxed);
+    const double behind = mean + double(TImcEncoder::kDelaySamples) * kMsPerSample + playout_.OutputDelayMs();
+    soundBehindMs_.store(static_cast<uint32_t>(behind + 0.5), std::memory_order_relaxed);
 }
 
 void TvlkAudioRecv::ReleaseDue(uint32_t now)

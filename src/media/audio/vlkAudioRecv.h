@@ -76,12 +76,21 @@ public:
     TBandAnalyser& Analyser() { return analyser_; }
     // Thread: any. Locks: none.
     TAudioRecvCounters Counters() const;
+    // How much later than a picture stamped at the same moment the sound comes out, although both
+    // caches hold their packets the same delay after the stamp: a packet is stamped when its chunk
+    // is complete, so its sound began a chunk earlier, the codec's block overlap delays it, and
+    // it passes the playout's hold and the device's buffer. Measured from the chunks cached (their
+    // mean length) and the open device, a chunk after the sound starts coming; 0 before that.
+    // Thread: any. Locks: none.
+    uint32_t SoundBehindPictureMs() const { return soundBehindMs_.load(std::memory_order_relaxed); }
 
 private:
     // Thread: media. Locks: cache.
     std::optional<uint32_t> NextDue() override;
     // Thread: media. Locks: cache, then receive.
     void ReleaseDue(uint32_t now) override;
+    // Thread: receive. Locks: none.
+    void NoteChunk(size_t packetSize);
 
     TAudioPlayout& playout_;
     TBandAnalyser analyser_;
@@ -95,6 +104,8 @@ private:
     std::atomic<uint64_t> late_{0};
     std::atomic<uint32_t> lastDelayMs_{0};
     std::atomic<uint32_t> maxDelayMs_{0};
+    std::atomic<uint32_t> soundBehindMs_{0};
+    std::atomic<double> meanChunkMs_{0}; // written by the receive thread
 };
 
 } // namespace vlk

@@ -41,6 +41,10 @@ public:
     // Returns once no callback runs any more; harmless when never started or already ended.
     // Thread: owner. Locks: none.
     virtual void Stop() = 0;
+    // How long a block the device took stays in the device's own buffer before it is heard
+    // (playback), beyond the block itself; 0 for a device that plays what it takes at once.
+    // Thread: any. Locks: none.
+    virtual uint32_t LatencyMs() const { return 0; }
 };
 
 class AudioDevice {

@@ -122,6 +122,16 @@ public:
         return true;
     }
 
+    uint32_t LatencyMs() const override
+    {
+        const PaStreamInfo* info = stream_ ? Pa_GetStreamInfo(stream_) : nullptr;
+        if (!info)
+            return 0;
+        const double seconds = direction_ == TAudioDirection::Capture ? info->inputLatency : info->outputLatency;
+        const double beyondBlock = seconds * 1000 - double(kDeviceBlockSamples) * 1000 / kDeviceSampleRate;
+        return beyondBlock > 0 ? static_cast<uint32_t>(beyondBlock + 0.5) : 0;
+    }
+
     void Stop() override
     {
         stopping_ = true;

@@ -13,7 +13,10 @@ TRecvClient::TRecvClient(uint32_t broadcasterId, int32_t mediaValue, std::unique
     };
     data_->OnBufferPack = [this](uint32_t, uint16_t, size_t length, const uint8_t* bytes) {
         const TDataPacket packet = TBufferUDP::ParsePack(bytes, length);
-        if (packet.Payload && OnPack)
+        if (!packet.Payload)
+            return;
+        receivedAny_.store(true, std::memory_order_relaxed);
+        if (OnPack)
             OnPack(*this, packet.Channel, packet.Payload, packet.PayloadLength);
     };
     timer_.OnTimer = [this](TTimer&) { DoTimer(); };
@@ -34,6 +37,7 @@ void TRecvClient::Start(uint32_t serverAddress, uint16_t serverPort)
         serverPort_ = serverPort;
         attempts_ = 0;
     }
+    receivedAny_.store(false, std::memory_order_relaxed);
     control_->LocalPort = 0;
     control_->SetActive(true);
     timer_.SetInterval(kRegisterInterval);
@@ -96,7 +100,12 @@ void TRecvClient::DoTimer()
         control_->SetActive(false);
         return;
     case StateRegistered:
-        // The reply subscribed at once; from the step after it on, a keep-alive every 30 s.
+        // The reply subscribed at once; again at every step until the stream comes, then the step
+        // after that moves to a keep-alive every 30 s.
+        if (!receivedAny_.load(std::memory_order_relaxed)) {
+            Subscribe();
+            return;
+        }
         if (timer_.Interval() != kKeepAliveInterval) {
             timer_.SetInterval(kKeepAliveInterval);
             return;

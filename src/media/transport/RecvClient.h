@@ -3,7 +3,9 @@
 // (message 1501 from its control endpoint, ten attempts 2 s apart), learns from the reply which
 // relay carries the stream, subscribes there to the channels it wants (1001 from its data
 // endpoint, again every 30 s as keep-alive), hands every received payload to OnPack on the data
-// endpoint's receive thread, and leaves with 1002.
+// endpoint's receive thread, and leaves with 1002. Until the relay's first packet shows that the
+// subscription arrived, it goes again at every 2 s step: one lost on its way would otherwise
+// leave the panel empty until the keep-alive.
 //
 // The reply is read on the control endpoint's receive thread: it opens the data endpoint and
 // subscribes there at once. Timer and the control socket belong to the GUI thread, so the next
@@ -96,6 +98,7 @@ private:
     mutable std::mutex stateLock_;
     std::atomic<TState> state_{StateIdle};
     std::atomic<bool> registered_{false};
+    std::atomic<bool> receivedAny_{false}; // a data packet since Start
     uint32_t serverAddress_ = 0;
     uint16_t serverPort_ = 0;
     uint32_t relayAddress_ = 0;

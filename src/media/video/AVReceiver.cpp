@@ -128,9 +128,11 @@ void TAVReceiver::ShowFrame(const uint8_t* frame, size_t size)
 
 void TAVReceiver::OnAVPack(uint8_t channel, const uint8_t* pack, size_t size) noexcept
 {
-    if (channel == media::kVideoChannel)
+    if (channel == media::kVideoChannel) {
+        // The picture waits for the sound captured with it once there is sound to wait for.
+        cache_.SetHoldBack(audio_.SoundBehindPictureMs());
         cache_.Add(pack, size);
-    else if (channel == media::kAudioChannel)
+    } else if (channel == media::kAudioChannel)
         audio_.AddPacket(pack, size);
 }
 

@@ -121,7 +121,13 @@ bool TVideoCache::Add(const uint8_t* chunk, size_t size) noexcept
 
 uint32_t TVideoCache::DueLocked(const TSlot& slot) const
 {
-    return firstTick_ + (slot.Stamp - firstStamp_) + maxCacheTick_;
+    return firstTick_ + (slot.Stamp - firstStamp_) + maxCacheTick_ + holdBackMs_.load(std::memory_order_relaxed);
+}
+
+void TVideoCache::SetHoldBack(uint32_t ms)
+{
+    if (holdBackMs_.exchange(ms, std::memory_order_relaxed) != ms)
+        thread_.Wake();
 }
 
 std::optional<uint32_t> TVideoCache::NextDue()
@@ -218,11 +224,11 @@ size_t TVideoCache::Count() const
 
 TVideoCacheCounters TVideoCache::Counters() const
 {
-    return {received_.load(std::memory_order_relaxed),  refused_.load(std::memory_order_relaxed),
-            full_.load(std::memory_order_relaxed),      shown_.load(std::memory_order_relaxed),
-            waiting_.load(std::memory_order_relaxed),   decodeFailures_.load(std::memory_order_relaxed),
-            late_.load(std::memory_order_relaxed),      lastDelayMs_.load(std::memory_order_relaxed),
-            maxDelayMs_.load(std::memory_order_relaxed)};
+    return {received_.load(std::memory_order_relaxed),   refused_.load(std::memory_order_relaxed),
+            full_.load(std::memory_order_relaxed),       shown_.load(std::memory_order_relaxed),
+            waiting_.load(std::memory_order_relaxed),    decodeFailures_.load(std::memory_order_relaxed),
+            late_.load(std::memory_order_relaxed),       lastDelayMs_.load(std::memory_order_relaxed),
+            maxDelayMs_.load(std::memory_order_relaxed), holdBackMs_.load(std::memory_order_relaxed)};
 }
 
 } // namespace vlk

@@ -46,6 +46,7 @@ struct TVideoCacheCounters {
     uint64_t late = 0;
     uint32_t lastDelayMs = 0;
     uint32_t maxDelayMs = 0;
+    uint32_t holdBackMs = 0;
 };
 
 class TVideoCache : private IReleaseReceiver {
@@ -89,6 +90,11 @@ public:
     // Takes effect for the chunks still cached, too.
     // Thread: GUI. Locks: cache, release wake.
     void SetMaxCacheTick(uint32_t ms);
+    // Holds every release back by this much beyond MaxCacheTick, so that the picture comes out
+    // with the sound that was captured with it (TvlkAudioRecv::SoundBehindPictureMs); changes
+    // nothing on the wire nor in the order of release.
+    // Thread: any. Locks: release wake (when it changes).
+    void SetHoldBack(uint32_t ms);
     // Chunks cached.
     // Thread: any. Locks: cache.
     size_t Count() const;
@@ -131,6 +137,7 @@ private:
     uint32_t firstStamp_ = 0;
     uint32_t firstTick_ = 0;
     uint32_t maxCacheTick_ = kDefaultMaxCacheTick;
+    std::atomic<uint32_t> holdBackMs_{0};
 
     // The media thread's (and Start's and Stop's while it is unregistered).
     std::unique_ptr<TChunkBuffer> released_;

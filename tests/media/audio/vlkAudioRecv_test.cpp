@@ -10,6 +10,7 @@
 #include "media/audio/AudioReceive.h"
 #include "media/devices/WaveFilePlayback.h"
 #include "media/support/TonePackets.h"
+#include "support/TestDir.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,28 @@ TEST_F(AudioRecvTest, OwnPanelPlaysNothing)
     EXPECT_EQ(recv_.Counters().played, 0u);
     const auto bands = recv_.Analyser().Bands();
     EXPECT_TRUE(std::all_of(bands.begin(), bands.end(), [](float v) { return v == 0; }));
+}
+
+// What a panel holds its picture back by so that it comes out with its sound: the chunk the stamp
+// comes after, the codec's overlap, and the playout's hold, device block and device buffer.
+TEST(AudioRecvSoundBehind, IsTheChunkTheCodecAndTheOutputOnceSoundComes)
+{
+    test::TestDir dir;
+    TWaveFilePlayback device((dir.path() / "out.wav").string());
+    TAudioPlayout playout(device, "");
+    ASSERT_TRUE(playout.Start());
+    EXPECT_EQ(playout.OutputDelayMs(), 32u) << "12 ms of start hold and a 20 ms block; the file has no buffer";
+    TvlkAudioRecv recv(playout);
+    recv.Start(false);
+    EXPECT_EQ(recv.SoundBehindPictureMs(), 0u);
+    for (const auto& p : TonePackets(440, 8000, 40, 1000))
+        recv.AddPacket(p.data(), p.size());
+    // Chunks of 1600 samples go out as six or seven whole blocks of 256: 100 ms on the mean.
+    EXPECT_NEAR(recv.SoundBehindPictureMs(), 100 + 16 + 32, 6);
+    recv.Stop();
+    recv.Start(false);
+    EXPECT_EQ(recv.SoundBehindPictureMs(), 0u);
+    recv.Stop();
 }
 
 TEST(AudioReceive, OnlyTheImcFormatPlays)

@@ -48,6 +48,7 @@ private:
             return inner_->Start(std::move(callbacks), error);
         }
         void Stop() override { inner_->Stop(); }
+        uint32_t LatencyMs() const override { return inner_->LatencyMs(); }
 
     private:
         std::unique_ptr<AudioStream> inner_;

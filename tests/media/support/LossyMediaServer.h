@@ -24,10 +24,13 @@ class TLossyMediaServer {
 public:
     static constexpr int32_t kFirstMember = 10001;
 
-    TLossyMediaServer(const std::string& address, uint16_t mediaPort, int members)
+    // maxDropsOfOneDatagram: how often a hop may drop the same datagram (a packet, its resent copy,
+    // a request for it); see TImpairmentRelay::Options.
+    TLossyMediaServer(const std::string& address, uint16_t mediaPort, int members, int maxDropsOfOneDatagram = 2)
         : address_(address), server(inet_addr(address.c_str())), mediaPort(mediaPort)
     {
         TImpairmentRelay::Options lossy;
+        lossy.maxDropsOfOneDatagram = maxDropsOfOneDatagram;
         lossy.loss = 0.10;
         lossy.duplicate = 0.02;
         // A little reordering, but not the relay's default 15 ms of delay a hop: the first packet's

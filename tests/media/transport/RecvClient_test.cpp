@@ -84,7 +84,7 @@ TEST_F(RecvClient, TenRegistrationsTwoSecondsApartThenItGivesUp)
     EXPECT_EQ(clock.ArmedCount(), 0u);
 }
 
-TEST_F(RecvClient, TheRelaysReplySubscribesAtOnceAndEveryThirtySeconds)
+TEST_F(RecvClient, TheRelaysReplySubscribesAtOnceAgainUntilTheStreamComesThenEveryThirtySeconds)
 {
     client.SetChannel(2, true);
     Register();
@@ -92,6 +92,14 @@ TEST_F(RecvClient, TheRelaysReplySubscribesAtOnceAndEveryThirtySeconds)
     EXPECT_TRUE(data->GetActive());
     EXPECT_EQ(client.RelayText(), "relay one");
     EXPECT_EQ(TakeSubscriptions(), std::vector<uint32_t>{2});
+    // The first subscription was lost on its way: nothing comes, so it goes again.
+    clock.Advance(2000);
+    EXPECT_EQ(TakeSubscriptions(), std::vector<uint32_t>{2});
+    clock.Advance(2000);
+    EXPECT_EQ(TakeSubscriptions(), std::vector<uint32_t>{2});
+    std::vector<uint8_t> packet(media::kDataHeaderSize + 1);
+    WriteDataHeader(packet.data(), 0, 1, 2);
+    data->Deliver(kRelay, kRelayPort, packet);
     clock.Advance(2000);
     EXPECT_TRUE(TakeSubscriptions().empty());
     EXPECT_EQ(Registrations(), 1u) << "no registration after the reply";

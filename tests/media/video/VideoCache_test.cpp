@@ -128,6 +128,21 @@ TEST_F(VideoCacheTest, ChunksAreDueAtTheFirstTickPlusTheirStampDifferencePlusThe
     EXPECT_EQ(counters.maxDelayMs, 11u + b.size() - 1);
 }
 
+TEST_F(VideoCacheTest, AHoldBackDelaysEveryReleaseByItsAmount)
+{
+    cache_.SetHoldBack(150);
+    const auto a = Chunks(Stream()[0], 700);
+    for (const auto& c : a)
+        cache_.Add(c.data(), c.size());
+    const auto next = thread_.RunDue(start_ + 1149);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next - start_, 1150u);
+    EXPECT_TRUE(shown_.empty());
+    thread_.RunDue(start_ + 1150 + static_cast<uint32_t>(a.size()));
+    EXPECT_EQ(shown_, (std::vector<uint32_t>{0}));
+    EXPECT_EQ(cache_.Counters().holdBackMs, 150u);
+}
+
 TEST_F(VideoCacheTest, EveryDueFrameIsReleasedInOneWakeUp)
 {
     AddFrames({0, 1, 2, 3});

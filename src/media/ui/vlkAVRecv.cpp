@@ -1,0 +1,136 @@
+#include "media/ui/vlkAVRecv.h"
+
+#include "media/audio/BandMeter.h"
+
+#include <QFileInfo>
+#include <QLinearGradient>
+#include <QMetaObject>
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace vlk {
+
+namespace {
+
+constexpr int kMeterIntervalMs = 50; // the analyser's own step
+
+} // namespace
+
+TvlkAVRecv::TvlkAVRecv(TAudioPlayout& playout, TReleaseThread& videoThread, QWidget* parent)
+    : QWidget(parent), receiver_(playout, videoThread)
+{
+    resize(160, 120);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    receiver_.SetViewSize(width(), height());
+    receiver_.OnPicture = [this] { RequestRepaint(); };
+    meterTimer_.setInterval(kMeterIntervalMs);
+    connect(&meterTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+TvlkAVRecv::~TvlkAVRecv()
+{
+    // The receiver's threads must no longer post to a widget that is going.
+    receiver_.Stop();
+    receiver_.OnPicture = nullptr;
+}
+
+void TvlkAVRecv::Start(uint32_t broadcasterId, bool isSelf, uint32_t serverAddress, uint16_t serverPort,
+                       int32_t mediaValue)
+{
+    receiver_.Start(broadcasterId, isSelf, serverAddress, serverPort, mediaValue);
+    meterTimer_.start();
+    update();
+}
+
+void TvlkAVRecv::Stop()
+{
+    receiver_.Stop();
+    meterTimer_.stop();
+    ShowDefault();
+}
+
+void TvlkAVRecv::Suspend()
+{
+    receiver_.Suspend();
+    ShowDefault();
+}
+
+void TvlkAVRecv::Resume()
+{
+    receiver_.Resume();
+    update();
+}
+
+void TvlkAVRecv::SetDefaultImage(const QString& file)
+{
+    defaultImageFile_ = file;
+    if (!Active())
+        ShowDefault();
+}
+
+void TvlkAVRecv::SetBandWidth(int pixels)
+{
+    bandWidth_ = pixels;
+    update();
+}
+
+void TvlkAVRecv::SetBandGap(int pixels)
+{
+    bandGap_ = pixels;
+    update();
+}
+
+void TvlkAVRecv::ShowDefault()
+{
+    defaultImage_ = QImage();
+    if (!defaultImageFile_.isEmpty() && QFileInfo::exists(defaultImageFile_))
+        defaultImage_.load(defaultImageFile_);
+    update();
+}
+
+void TvlkAVRecv::RequestRepaint()
+{
+    // One repaint waits at a time: the pictures that come meanwhile replace each other in the slot.
+    if (!repaintPending_.exchange(true, std::memory_order_acq_rel))
+        QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+}
+
+void TvlkAVRecv::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    receiver_.SetViewSize(width(), height());
+}
+
+void TvlkAVRecv::paintEvent(QPaintEvent*)
+{
+    repaintPending_.store(false, std::memory_order_release);
+    QPainter painter(this);
+    const TPicture* picture = receiver_.TakeNewest();
+    if (picture && picture->width > 0) {
+        const QImage image(picture->pixels.data(), picture->width, picture->height, picture->width * 4,
+                           QImage::Format_RGB32);
+        // Until the first picture at a new size comes, the old one sits in the corner.
+        if (picture->width != width() || picture->height != height())
+            painter.fillRect(rect(), palette().window());
+        painter.drawImage(0, 0, image);
+    } else if (!defaultImage_.isNull()) {
+        painter.fillRect(rect(), palette().window());
+        painter.drawImage(0, 0, defaultImage_);
+    } else {
+        painter.fillRect(rect(), palette().window());
+    }
+    if (!Active() || !receiver_.AudioRecv().Active())
+        return;
+    const TMeterBars meter = MeterBars(receiver_.AudioRecv().Analyser().Bands(), bandWidth_, bandGap_);
+    for (size_t i = 0; i < meter.count; ++i) {
+        const TMeterBar& bar = meter.bars[i];
+        const QRect area(bar.left, bar.top, bar.width, bar.height);
+        QLinearGradient ramp(0, bar.top + bar.height, 0, bar.top);
+        ramp.setColorAt(0, QColor(0, 128, 0));
+        ramp.setColorAt(0.7, QColor(255, 255, 0));
+        ramp.setColorAt(1, QColor(255, 0, 0));
+        painter.fillRect(area, ramp);
+    }
+}
+
+} // namespace vlk

@@ -1,0 +1,71 @@
+#pragma once
+// TvlkAVRecv: the picture of one audio/video panel. It paints the newest picture that its receiver
+// (TAVReceiver: downlink, caches, decoding and scaling on the media threads) has finished at the
+// widget's size, and over it the band meter of the broadcaster's sound. The GUI thread only paints:
+// a new picture asks for one repaint, and a picture that comes before that repaint replaces the
+// one waiting. With nothing to show it paints DefaultImage, or its background colour when that
+// file does not exist.
+#include "media/video/AVReceiver.h"
+
+#include <QImage>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+
+namespace vlk {
+
+class TvlkAVRecv : public QWidget {
+    Q_OBJECT
+public:
+    // Both outlive the widget: the client's playout and video media thread.
+    // Thread: GUI. Locks: none.
+    TvlkAVRecv(TAudioPlayout& playout, TReleaseThread& videoThread, QWidget* parent = nullptr);
+    ~TvlkAVRecv() override;
+
+    // Thread: GUI. Locks: the receiver's.
+    void Start(uint32_t broadcasterId, bool isSelf, uint32_t serverAddress, uint16_t serverPort, int32_t mediaValue);
+    void Stop();
+    void Suspend();
+    void Resume();
+    void MuteAudio() { receiver_.MuteAudio(); }
+    void UnmuteAudio() { receiver_.UnmuteAudio(); }
+    // Thread: any. Locks: none.
+    bool Active() const { return receiver_.Active(); }
+
+    // The image shown while no stream is; loaded at once when not Active.
+    // Thread: GUI. Locks: none.
+    void SetDefaultImage(const QString& file);
+    QString DefaultImage() const { return defaultImageFile_; }
+    // The meter's bar width and the gap between bars, in pixels.
+    // Thread: GUI. Locks: none.
+    void SetBandWidth(int pixels);
+    void SetBandGap(int pixels);
+    int BandWidth() const { return bandWidth_; }
+    int BandGap() const { return bandGap_; }
+
+    // The receiver underneath: the own panel's monitor for the sender, the analyser, the counters.
+    // Thread: any. Locks: none.
+    TAVReceiver& Receiver() { return receiver_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ShowDefault();
+    void RequestRepaint();
+
+    TAVReceiver receiver_;
+    QString defaultImageFile_;
+    QImage defaultImage_;
+    int bandWidth_ = 3;
+    int bandGap_ = 1;
+    // The meter moves with the sound, pictures or not.
+    QTimer meterTimer_;
+    std::atomic<bool> repaintPending_{false};
+};
+
+} // namespace vlk
