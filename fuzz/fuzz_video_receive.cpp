@@ -2,6 +2,7 @@
 // releases them when due, puts frames together and decodes them without crashing or growing, and
 // every frame it hands on is a whole picture of the size its header gives. Each record of the
 // input is a 16-bit step of the clock in ms, a 16-bit chunk size and the chunk's bytes.
+#include "base/LittleEndian.h"
 #include "base/ManualClock.h"
 #include "media/transport/ReleaseThread.h"
 #include "media/video/VideoCache.h"
@@ -9,15 +10,6 @@
 extern "C" {
 #include <libavutil/log.h>
 }
-
-namespace {
-
-uint16_t Read16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -37,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cache.Start();
     uint64_t added = 0;
     for (size_t at = 0; at + 4 <= size;) {
-        const uint16_t step = Read16(data + at), length = Read16(data + at + 2);
+        const uint16_t step = vlk::LoadU16Le(data + at), length = vlk::LoadU16Le(data + at + 2);
         at += 4;
         const size_t take = std::min<size_t>(length, size - at);
         cache.Add(data + at, take);

@@ -5,12 +5,12 @@
 // capture clock, so the watcher can tell whether they come out together.
 #include "base/Clock.h"
 #include "media/audio/AudioPlayout.h"
-#include "media/audio/WaveFile.h"
 #include "media/devices/TestPatternCamera.h"
 #include "media/devices/WaveFilePlayback.h"
 #include "media/support/ClockBeepCapture.h"
 #include "media/support/FirstBlockTimer.h"
 #include "media/support/LossyMediaServer.h"
+#include "media/support/TonePackets.h"
 #include "media/transport/ReleaseThread.h"
 #include "media/video/AVReceiver.h"
 #include "media/video/vlkAVSend.h"
@@ -21,8 +21,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -111,16 +109,6 @@ private:
     std::vector<TShown> shown_;
     int unreadable_ = 0;
 };
-
-std::vector<int16_t> ReadWave(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-    TWaveData wave;
-    std::string error;
-    EXPECT_TRUE(ParseWave(bytes, wave, error)) << path << ": " << error;
-    return wave.samples;
-}
 
 // The samples where a beep starts: loud after at least 300 ms of quiet.
 std::vector<size_t> BeepOnsets(const std::vector<int16_t>& pcm)
@@ -238,7 +226,8 @@ TEST_F(VideoThroughServer, PicturesComeThroughLossyHopsOnTimeAndInStepWithTheSou
 
     // Each flash (its first picture shown) against its beep: the delay from capture to the eye
     // against the delay from capture to the ear.
-    const std::vector<int16_t> heard = ReadWave(heardPath);
+    const std::vector<int16_t> heard = WaveSamples(heardPath.string());
+    ASSERT_FALSE(heard.empty());
     const auto first = speaker.First();
     ASSERT_TRUE(first);
     const uint32_t speakerStart = static_cast<uint32_t>(
