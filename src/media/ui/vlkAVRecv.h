@@ -20,7 +20,8 @@ namespace vlk {
 class TvlkAVRecv : public QWidget {
     Q_OBJECT
 public:
-    // Both outlive the widget: the client's playout and video media thread.
+    // Both outlive the widget: the client's playout and video media thread. A panel that shows
+    // the own camera is taken off the sender's monitors (TvlkAVSend::RemoveMonitor) before it goes.
     // Thread: GUI. Locks: none.
     TvlkAVRecv(TAudioPlayout& playout, TReleaseThread& videoThread, QWidget* parent = nullptr);
     ~TvlkAVRecv() override;
