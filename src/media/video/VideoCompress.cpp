@@ -66,6 +66,7 @@ void TVideoCompress::StartEncoder()
 {
     StopEncoder();
     frameCounter_ = 0;
+    lastKey_.reset();
     if (!Open())
         codec_.reset();
 }
@@ -112,6 +113,8 @@ bool TVideoCompress::Open()
     ctx->flags &= ~AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(ctx->priv_data, "preset", "veryfast", 0);
     av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
+    // A key frame asked for is an IDR picture: a decoder can start at it.
+    av_opt_set(ctx->priv_data, "forced-idr", "1", 0);
     if (const int err = avcodec_open2(ctx, encoder, nullptr); err < 0) {
         warnings_.Write(kNoEncoder, "video encoder: libx264 refused {}x{}: {}", size_.width, size_.height,
                         AvErrorText(err));
@@ -160,6 +163,9 @@ int TVideoCompress::Encode(const uint8_t* frame, size_t size, std::span<const ui
     const int stride[1] = {-row};
     sws_scale(c.convert, top, stride, 0, size_.height, c.picture->data, c.picture->linesize);
     c.picture->pts = frameCounter_;
+    const bool keyDue = !lastKey_ || !lastEncoded_ ||
+                        TickDiff(now, *lastKey_) + TickDiff(now, *lastEncoded_) > kKeyFrameMs;
+    c.picture->pict_type = keyDue ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
 
     int err = avcodec_send_frame(c.context, c.picture);
     if (err >= 0)
@@ -188,6 +194,8 @@ int TVideoCompress::Encode(const uint8_t* frame, size_t size, std::span<const ui
     WriteVideoHeader(output_.get(), out);
     encoded = {output_.get(), video::kHeaderSize + coded};
     lastEncoded_ = now;
+    if (key)
+        lastKey_ = now;
     return 0;
 }
 

@@ -3,7 +3,9 @@
 // (video header plus the coded picture) out, through libavcodec's libx264 encoder. The encoder is
 // tuned so that every frame comes out as soon as it goes in (no B-frames, no look-ahead, one
 // thread) and so that a watcher who joins late can start at any key frame: one at least every two
-// seconds, each with its own sequence and picture parameter sets. Frames are paced: one that
+// seconds, each with its own sequence and picture parameter sets. The two seconds are the clock's,
+// not a count of frames: a camera at 30 pictures a second paced down to "more than 100 ms apart"
+// gives 7.5 frames a second, and 20 frames would be 2.7 s. Frames are paced: one that
 // follows the last encoded frame by less than 1000 div the pacing rate ms is skipped. A frame of
 // another size than the encoder's restarts it, and its frame counter with it.
 //
@@ -64,6 +66,9 @@ public:
 
 private:
     struct Codec;
+    // The longest time between two key frames. A frame is made one when the next, as far behind
+    // it as it is behind the last, would come later than that.
+    static constexpr uint32_t kKeyFrameMs = 2000;
 
     // Thread: owner, or camera on a size change. Locks: none.
     bool Open();
@@ -74,6 +79,7 @@ private:
     int pacingRate_ = kDefaultFrameRate;
     uint32_t frameCounter_ = 0;
     std::optional<uint32_t> lastEncoded_; // tick of the last encoded frame
+    std::optional<uint32_t> lastKey_;     // tick of the last key frame
     std::unique_ptr<Codec> codec_;
     std::unique_ptr<uint8_t[]> output_;
     // Our own frames: a line for a failure now and then, not one per frame.

@@ -94,6 +94,28 @@ TEST_F(VideoCodecTest, MovingPictureSurvivesTheRoundTripFrameForFrame)
     }
 }
 
+// A camera at 30 pictures a second paced down to more than 100 ms apart gives a frame every 133 ms:
+// key frames still come within two seconds of each other, by the clock.
+TEST_F(VideoCodecTest, KeyFramesComeWithinTwoSecondsAtWhateverRateFramesCome)
+{
+    std::optional<uint32_t> lastKey;
+    int keys = 0;
+    for (int i = 0; i < 60; ++i) {
+        clock_.Advance(133);
+        const auto encoded = Feed(CapturedFrame(320, 240, i));
+        ASSERT_TRUE(encoded) << "frame " << i;
+        if (!encoded->header.KeyFrame())
+            continue;
+        if (lastKey) {
+            EXPECT_LE(clock_.Now() - *lastKey, 2000u) << "frame " << i;
+        }
+        lastKey = clock_.Now();
+        ++keys;
+    }
+    EXPECT_LE(clock_.Now() - *lastKey, 2000u);
+    EXPECT_GE(keys, 60 * 133 / 2000);
+}
+
 // A watcher who joins late starts at whatever key frame comes next: each must carry what the
 // decoder needs to begin with it.
 TEST_F(VideoCodecTest, EveryKeyFrameStartsAFreshDecoder)
