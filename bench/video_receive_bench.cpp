@@ -204,11 +204,14 @@ private:
             const auto posted = Clock::now();
             lock.lock();
             answered_ = false;
-            QMetaObject::invokeMethod(&context_, [this] {
-                std::lock_guard answer(mutex_);
-                answered_ = true;
-                answer_.notify_all();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &context_,
+                [this] {
+                    std::lock_guard answer(mutex_);
+                    answered_ = true;
+                    answer_.notify_all();
+                },
+                Qt::QueuedConnection);
             answer_.wait(lock, [this] { return answered_ || stopping_; });
             if (answered_)
                 roundTrips_.push_back(Ms(Clock::now() - posted));
@@ -340,9 +343,8 @@ void PrintPictures(const char* what, size_t panels, const TPictures& p)
 {
     std::printf("%s: %zu frames fed, %llu decoded, %llu pictures published, of which %llu painted and %llu replaced "
                 "before a paint; %llu chunks released late, longest release delay %u ms\n",
-                what, panels * kFrames,
-                static_cast<unsigned long long>(p.decoded), static_cast<unsigned long long>(p.published),
-                static_cast<unsigned long long>(p.published - p.replaced),
+                what, panels * kFrames, static_cast<unsigned long long>(p.decoded),
+                static_cast<unsigned long long>(p.published), static_cast<unsigned long long>(p.published - p.replaced),
                 static_cast<unsigned long long>(p.replaced), static_cast<unsigned long long>(p.late), p.maxDelayMs);
 }
 
@@ -410,10 +412,12 @@ int main(int argc, char** argv)
     PrintPictures("16 streams", 16, sixteenPictures);
     std::printf("\nratios to decoding alone: 1 stream %.2fx; 16 streams %.2fx, per stream %.2fx\n", oneNet / decodePct,
                 sixteenNet / decodePct, sixteenNet / 16 / decodePct);
-    const double slowest = std::max({one.timer.maxMs, one.roundTrip.maxMs, sixteen.timer.maxMs, sixteen.roundTrip.maxMs});
+    const double slowest = std::max(
+        {one.timer.maxMs, one.roundTrip.maxMs, sixteen.timer.maxMs, sixteen.roundTrip.maxMs});
     std::printf("goals: 1 stream at most 2%% of a core (%s), 16 streams within one core (%s), the event loop answering "
                 "within 20 ms (%s)\n",
-                oneNet <= 2 ? "met" : "missed", sixteen.corePct < 100 ? "met" : "missed", slowest <= 20 ? "met" : "missed");
+                oneNet <= 2 ? "met" : "missed", sixteen.corePct < 100 ? "met" : "missed",
+                slowest <= 20 ? "met" : "missed");
 
     if (!onePictures.everyPanelShowed || !sixteenPictures.everyPanelShowed) {
         std::fprintf(stderr, "a panel decoded no frame: the figures do not measure the video path\n");

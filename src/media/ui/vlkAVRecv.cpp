@@ -24,7 +24,8 @@ TvlkAVRecv::TvlkAVRecv(TAudioPlayout& playout, TReleaseThread& videoThread, QWid
     receiver_.SetViewSize(width(), height());
     receiver_.OnPicture = [this] { RequestRepaint(); };
     meterTimer_.setInterval(kMeterIntervalMs);
-    connect(&meterTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    // Between pictures only the meter's corner changes.
+    connect(&meterTimer_, &QTimer::timeout, this, [this] { update(MeterArea()); });
 }
 
 TvlkAVRecv::~TvlkAVRecv()
@@ -78,6 +79,17 @@ void TvlkAVRecv::SetBandGap(int pixels)
 {
     bandGap_ = pixels;
     update();
+}
+
+QRect TvlkAVRecv::MeterArea() const
+{
+    TBandAnalyser::TBands loud;
+    loud.fill(1.0f);
+    const TMeterBars all = MeterBars(loud, bandWidth_, bandGap_);
+    if (all.count == 0)
+        return {};
+    const TMeterBar& last = all.bars[all.count - 1];
+    return QRect(0, 0, last.left + last.width, TMeterBars::kBaseline + 1);
 }
 
 void TvlkAVRecv::ShowDefault()

@@ -8,6 +8,7 @@
 #include "media/video/AVReceiver.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -57,6 +58,8 @@ protected:
 
 private:
     void ShowDefault();
+    // Where the meter's bars can stand.
+    QRect MeterArea() const;
     void RequestRepaint();
 
     TAVReceiver receiver_;
