@@ -102,6 +102,9 @@ TfrmAVWizard::TfrmAVWizard(std::string appPath, QWidget* parent)
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnCancel->setObjectName("btnCancel");
 
+    // Wide enough for the button and the device names without clipping either.
+    grpMicrophone->setMinimumWidth(330);
+    grpSpeaker->setMinimumWidth(330);
     auto* sound = new QVBoxLayout;
     sound->setSpacing(12);
     sound->addWidget(grpMicrophone);

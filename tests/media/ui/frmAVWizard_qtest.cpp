@@ -6,6 +6,7 @@
 #include "media/audio/Chime.h"
 #include "media/audio/PeakMeter.h"
 #include "media/audio/WaveFile.h"
+#include "media/devices/TestPatternCamera.h"
 #include "media/ui/PreviewPicture.h"
 #include "media/ui/frmAVWizard.h"
 #include "shell/IniFile.h"
@@ -120,8 +121,12 @@ private slots:
         QCOMPARE(level->value(), int(TPeakMeter::kFloorDb));
         QTRY_VERIFY_WITH_TIMEOUT(level->value() > -10, 6000);
         QVERIFY(std::abs(level->value() - PeakDbfs(16000)) < 2);
-        if (const QByteArray out = qgetenv("VLK_SCREENSHOT_DIR"); !out.isEmpty())
+        if (const QByteArray out = qgetenv("VLK_SCREENSHOT_DIR"); !out.isEmpty()) {
+            // The colour bars, not the pattern's white flash.
+            QTRY_VERIFY(
+                !IsFlashPicture(Grab(preview).convertToFormat(QImage::Format_BGR888).mirrored().constBits(), 320, 240));
             QVERIFY(Grab(&wizard).save(QString::fromLocal8Bit(out) + "/AVWizard.png"));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(level->value() < -30, 3000);
 
         // The chime goes into the chosen speaker, whole.
