@@ -146,9 +146,34 @@ std::string TvlkChatCFG::RechargeAddress(int32_t userId, int32_t roomId) const
     return ReplaceAll(ReplaceAll(RechargeURL, "[UserID]", std::to_string(userId)), "[RoomID]", std::to_string(roomId));
 }
 
+namespace {
+
+constexpr char kAVSetFile[] = "AVSet.ini";
+constexpr char kAVSetSection[] = "AVSet";
+
+} // namespace
+
 int32_t VideoDriverIndex(const std::string& appPath)
 {
-    return TIniFile(appPath + "AVSet.ini").ReadInteger("AVSet", "VideoDrvIndex", 0);
+    return TIniFile(appPath + kAVSetFile).ReadInteger(kAVSetSection, "VideoDrvIndex", 0);
+}
+
+std::string AudioInputDevice(const std::string& appPath)
+{
+    return TIniFile(appPath + kAVSetFile).ReadString(kAVSetSection, "AudioInput");
+}
+
+std::string AudioOutputDevice(const std::string& appPath)
+{
+    return TIniFile(appPath + kAVSetFile).ReadString(kAVSetSection, "AudioOutput");
+}
+
+bool SaveAVSettings(const std::string& appPath, const TAVSettings& settings)
+{
+    TIniFile ini(appPath + kAVSetFile);
+    return ini.WriteInteger(kAVSetSection, "VideoDrvIndex", settings.VideoDrvIndex) &&
+           ini.WriteString(kAVSetSection, "AudioInput", settings.AudioInput) &&
+           ini.WriteString(kAVSetSection, "AudioOutput", settings.AudioOutput);
 }
 
 } // namespace vlk

@@ -66,5 +66,19 @@ private:
 
 // AVSet.ini [AVSet] VideoDrvIndex: the camera to capture from.
 int32_t VideoDriverIndex(const std::string& appPath);
+// AVSet.ini [AVSet] AudioInput and AudioOutput: the microphone and the speaker by device name; empty
+// for the system's default device.
+std::string AudioInputDevice(const std::string& appPath);
+std::string AudioOutputDevice(const std::string& appPath);
+
+// The choices the camera and sound set-up tool leaves for the next send start.
+struct TAVSettings {
+    int32_t VideoDrvIndex = 0;
+    std::string AudioInput;
+    std::string AudioOutput;
+};
+// Writes the three keys into AVSet.ini, keeping everything else in the file; false when the file
+// could not be written.
+bool SaveAVSettings(const std::string& appPath, const TAVSettings& settings);
 
 } // namespace vlk

@@ -72,6 +72,30 @@ TEST(vlkChatCFG, ReadsConfigSiteAndAvSettings)
     EXPECT_EQ(Loaded().SiteName, "唯乐社区") << "writing one key keeps the rest of the file";
 }
 
+TEST(vlkChatCFG, AvSettingsSavedBesideTheOtherKeys)
+{
+    TestDir dir;
+    EXPECT_EQ(AudioInputDevice(dir.appPath()), "") << "no file: the default devices";
+    EXPECT_EQ(AudioOutputDevice(dir.appPath()), "");
+
+    dir.write("AVSet.ini", Utf8ToGbk("[AVSet]\nVideoDrvIndex=0\nFrameRate=15\n[Other]\n备注=保留\n"));
+    ASSERT_TRUE(SaveAVSettings(dir.appPath(), {2, "USB 麦克风: Audio (hw:1,0)", "pulse"}));
+    EXPECT_EQ(VideoDriverIndex(dir.appPath()), 2);
+    EXPECT_EQ(AudioInputDevice(dir.appPath()), "USB 麦克风: Audio (hw:1,0)");
+    EXPECT_EQ(AudioOutputDevice(dir.appPath()), "pulse");
+    const TIniFile ini(dir.appPath() + "AVSet.ini");
+    EXPECT_EQ(ini.ReadString("AVSet", "FrameRate"), "15") << "keys of others stay";
+    EXPECT_EQ(ini.ReadString("Other", "备注"), "保留");
+
+    ASSERT_TRUE(SaveAVSettings(dir.appPath(), {0, "", ""}));
+    EXPECT_EQ(AudioInputDevice(dir.appPath()), "") << "back to the default devices";
+    EXPECT_EQ(AudioOutputDevice(dir.appPath()), "");
+
+    std::filesystem::create_directory(dir.path() / "blocked");
+    EXPECT_FALSE(SaveAVSettings((dir.path() / "blocked" / "missing" / "").string(), {1, "", ""}))
+        << "a folder that cannot take the file says so";
+}
+
 TEST(vlkChatCFG, ServerListModule)
 {
     const std::filesystem::path modules = VLK_TEST_MODULE_DIR;

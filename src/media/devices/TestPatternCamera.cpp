@@ -223,7 +223,7 @@ private:
 
 std::vector<TCameraInfo> TTestPatternCamera::Devices() const
 {
-    return {{"测试图像 (vlkchat)", "test-pattern"}};
+    return {{"测试图像 (vlkchat)", kTestPatternPath}};
 }
 
 std::unique_ptr<CameraStream> TTestPatternCamera::Open(int index, int width, int height, std::string& error)

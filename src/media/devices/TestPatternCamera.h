@@ -12,6 +12,8 @@
 
 namespace vlk {
 
+// The path of the pattern's one device: how a device list tells it from a camera.
+inline constexpr char kTestPatternPath[] = "test-pattern";
 inline constexpr uint32_t kFlashPeriodMs = 1000;
 inline constexpr uint32_t kFlashMs = 150;
 

@@ -13,6 +13,12 @@ TVideoScaler::~TVideoScaler()
 
 bool TVideoScaler::Scale(const uint8_t* picture, int width, int height, uint8_t* out, int outWidth, int outHeight)
 {
+    return Scale(picture, static_cast<ptrdiff_t>(width) * 3, width, height, out, outWidth, outHeight);
+}
+
+bool TVideoScaler::Scale(const uint8_t* bottom, ptrdiff_t step, int width, int height, uint8_t* out, int outWidth,
+                         int outHeight)
+{
     if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0)
         return false;
     // Full chroma on both sides: the conversion goes through YUV, and halving the colour's
@@ -22,10 +28,9 @@ bool TVideoScaler::Scale(const uint8_t* picture, int width, int height, uint8_t*
                                     nullptr, nullptr);
     if (!context_)
         return false;
-    // The bottom row comes first in memory: start at the top row and walk backwards.
-    const int stride = width * 3;
-    const uint8_t* const source[4] = {picture + static_cast<ptrdiff_t>(height - 1) * stride, nullptr, nullptr, nullptr};
-    const int sourceStride[4] = {-stride, 0, 0, 0};
+    // Start at the top row and walk down, against the step.
+    const uint8_t* const source[4] = {bottom + static_cast<ptrdiff_t>(height - 1) * step, nullptr, nullptr, nullptr};
+    const int sourceStride[4] = {static_cast<int>(-step), 0, 0, 0};
     uint8_t* const target[4] = {out, nullptr, nullptr, nullptr};
     const int targetStride[4] = {outWidth * 4, 0, 0, 0};
     return sws_scale(context_, source, sourceStride, 0, height, target, targetStride) == outHeight;

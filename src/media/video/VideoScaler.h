@@ -4,6 +4,7 @@
 // red, 255: the memory layout of a 32-bit RGB image on a little-endian machine), in one pass of
 // libswscale. The conversion context is kept for the last pair of sizes, so that a stream of one
 // size allocates nothing per picture.
+#include <cstddef>
 #include <cstdint>
 
 struct SwsContext;
@@ -24,6 +25,11 @@ public:
     // size is not positive or libswscale refuses the pair.
     // Thread: the scaling thread's (media or camera). Locks: none.
     bool Scale(const uint8_t* picture, int width, int height, uint8_t* out, int outWidth, int outHeight);
+    // The same for rows anywhere in memory: `bottom` is the bottom row's first byte and `step` goes
+    // from a row to the one above it (negative for a buffer that holds its rows top-down), as a
+    // camera hands its pictures over.
+    // Thread: the scaling thread's (media or camera). Locks: none.
+    bool Scale(const uint8_t* bottom, ptrdiff_t step, int width, int height, uint8_t* out, int outWidth, int outHeight);
 
 private:
     SwsContext* context_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -99,6 +100,22 @@ TEST(VideoScaler, BottomUpInTopDownOut)
     EXPECT_LE(top[0], 5);
     EXPECT_GE(bottom[0], 250);
     EXPECT_LE(bottom[2], 5);
+}
+
+TEST(VideoScaler, RowsTopDownInMemoryComeOutTheSame)
+{
+    // A camera buffer holding its rows top-down: the same picture, walked with a negative step.
+    const int w = 320, h = 240;
+    const std::vector<uint8_t> bottomUp = SmoothPicture(w, h);
+    const size_t row = static_cast<size_t>(w) * 3;
+    std::vector<uint8_t> topDown(bottomUp.size());
+    for (int r = 0; r < h; ++r)
+        std::copy_n(&bottomUp[r * row], row, &topDown[(h - 1 - r) * row]);
+    std::vector<uint8_t> expected(220 * 180 * 4), shown(220 * 180 * 4);
+    TVideoScaler scaler;
+    ASSERT_TRUE(scaler.Scale(bottomUp.data(), w, h, expected.data(), 220, 180));
+    ASSERT_TRUE(scaler.Scale(&topDown[(h - 1) * row], -static_cast<ptrdiff_t>(row), w, h, shown.data(), 220, 180));
+    EXPECT_EQ(shown, expected);
 }
 
 TEST(VideoScaler, RefusesSizesThatAreNotPositive)
