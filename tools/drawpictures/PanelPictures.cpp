@@ -18,7 +18,7 @@ using Glyph = void (*)(QPainter&, const QColor&);
 const QColor kLight(0xf2, 0xf5, 0xf9);
 const QColor kRecord(0xf0, 0x3e, 0x3e);
 const QColor kOff(0xff, 0x5a, 0x4f);
-const QColor kInk(0x3d, 0x5a, 0x80);
+const QColor kDim(0x7d, 0x8b, 0x9e);
 
 QPen Stroke(const QColor& c, qreal w = 1.5)
 {
@@ -211,9 +211,9 @@ bool DrawPanelPictures(const QString& out)
         {"Picture/Room/Audio.png", SpeakerOn, kAccent},
         {"Picture/Room/Manage.png", Wrench, kAccent},
         {"Picture/Room/Vol_Open.png", SpeakerOn, kAccent},
-        {"Picture/Room/Vol_Close.png", SpeakerOff, kInk},
+        {"Picture/Room/Vol_Close.png", SpeakerOff, kDim},
         {"Picture/Room/Mic_Open.png", Microphone, kAccent},
-        {"Picture/Room/Mic_Close.png", MicrophoneOff, kInk},
+        {"Picture/Room/Mic_Close.png", MicrophoneOff, kDim},
     };
     bool ok = true;
     for (const auto& g : glyphs)
