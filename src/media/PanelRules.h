@@ -34,8 +34,15 @@ inline constexpr int kMaxPictureHeight = 480;
 TPanelSize LimitPanelSize(TPanelSize wanted, TPanelSize base);
 
 // The items of the mic menu, by the tag each sends.
-enum class TMicKind : uint8_t { Out = 0, Public = 1, PrivateAll = 2, PrivateFriends = 3, PrivateConfirm = 4,
-                                PrivatePaid = 5, Queue = 6 };
+enum class TMicKind : uint8_t {
+    Out = 0,
+    Public = 1,
+    PrivateAll = 2,
+    PrivateFriends = 3,
+    PrivateConfirm = 4,
+    PrivatePaid = 5,
+    Queue = 6
+};
 // Whether the menu shows the item under the mask: bit n for the item of tag n; "放麦" always.
 bool MicKindShown(uint8_t mask, TMicKind kind);
 

@@ -18,7 +18,7 @@ TEST(PanelRules, MicTimeTextShowsWholeSecondsUnpadded)
         int32_t ms;
         const char* text;
     } cases[] = {
-        {59999, "0:59"}, {999, ""}, {0, ""}, {-5000, ""}, {1000, "0:1"},
+        {59999, "0:59"}, {999, ""},       {0, ""},         {-5000, ""},       {1000, "0:1"},
         {60000, "1:0"},  {185000, "3:5"}, {185999, "3:5"}, {3600000, "60:0"},
     };
     for (const auto& c : cases)
@@ -44,16 +44,19 @@ TEST(PanelRules, ResizeKeepsElevenToNineWithinTheLimits)
     };
     for (const auto& c : cases) {
         const TPanelSize got = LimitPanelSize(c.wanted, c.base);
-        EXPECT_EQ(got, c.panel) << c.wanted.width << "x" << c.wanted.height << " -> " << got.width << "x"
-                                << got.height;
+        EXPECT_EQ(got, c.panel) << c.wanted.width << "x" << c.wanted.height << " -> " << got.width << "x" << got.height;
         EXPECT_EQ((got.width - kPanelBorderWidth) % 4, 0);
     }
 }
 
 TEST(PanelRules, MicMenuMaskShowsTheItemsOfItsBits)
 {
-    const TMicKind all[] = {TMicKind::Out,           TMicKind::Public,         TMicKind::PrivateAll,
-                            TMicKind::PrivateFriends, TMicKind::PrivateConfirm, TMicKind::PrivatePaid,
+    const TMicKind all[] = {TMicKind::Out,
+                            TMicKind::Public,
+                            TMicKind::PrivateAll,
+                            TMicKind::PrivateFriends,
+                            TMicKind::PrivateConfirm,
+                            TMicKind::PrivatePaid,
                             TMicKind::Queue};
     const struct {
         uint8_t mask;
@@ -80,10 +83,10 @@ TEST(PanelRules, SizingZoneByTheFivePixelBorder)
         int x, y;
         TSizingZone zone;
     } cases[] = {
-        {0, 0, TSizingZone::TopLeft},      {4, 4, TSizingZone::TopLeft},       {5, 5, TSizingZone::Move},
-        {100, 100, TSizingZone::Move},     {221, 0, TSizingZone::TopRight},    {217, 100, TSizingZone::Right},
-        {216, 100, TSizingZone::Move},     {0, 200, TSizingZone::BottomLeft},  {221, 200, TSizingZone::BottomRight},
-        {100, 196, TSizingZone::Bottom},   {100, 195, TSizingZone::Move},      {100, 2, TSizingZone::Top},
+        {0, 0, TSizingZone::TopLeft},    {4, 4, TSizingZone::TopLeft},      {5, 5, TSizingZone::Move},
+        {100, 100, TSizingZone::Move},   {221, 0, TSizingZone::TopRight},   {217, 100, TSizingZone::Right},
+        {216, 100, TSizingZone::Move},   {0, 200, TSizingZone::BottomLeft}, {221, 200, TSizingZone::BottomRight},
+        {100, 196, TSizingZone::Bottom}, {100, 195, TSizingZone::Move},     {100, 2, TSizingZone::Top},
         {3, 100, TSizingZone::Left},
     };
     for (const auto& c : cases)

@@ -139,12 +139,9 @@ void TFrameAV::CreateMenu()
         const char* text;
         void (TFrameAV::*event)(TFrameAV*, uint32_t);
     } items[] = {
-        {"miChat", "与她(他)聊天", &TFrameAV::OnChatWith},
-        {"miGive", "赠送礼物", &TFrameAV::OnGiveMenu},
-        {"miInfo", "查看资料", &TFrameAV::OnUserInfo},
-        {nullptr, nullptr, nullptr},
-        {"miHold", "抱她(他)下麦", &TFrameAV::OnHoldMic},
-        {"miAddMicTime", "增加麦时", &TFrameAV::OnAddMicTime},
+        {"miChat", "与她(他)聊天", &TFrameAV::OnChatWith}, {"miGive", "赠送礼物", &TFrameAV::OnGiveMenu},
+        {"miInfo", "查看资料", &TFrameAV::OnUserInfo},     {nullptr, nullptr, nullptr},
+        {"miHold", "抱她(他)下麦", &TFrameAV::OnHoldMic},  {"miAddMicTime", "增加麦时", &TFrameAV::OnAddMicTime},
     };
     for (const auto& item : items) {
         if (!item.name) {
@@ -153,7 +150,8 @@ void TFrameAV::CreateMenu()
         }
         QAction* action = pmMic->addAction(QString::fromUtf8(item.text));
         action->setObjectName(item.name);
-        connect(action, &QAction::triggered, this, [this, event = item.event] { emit(this->*event)(this, BroadcasterId()); });
+        connect(action, &QAction::triggered, this,
+                [this, event = item.event] { emit(this->*event)(this, BroadcasterId()); });
     }
 }
 
@@ -340,7 +338,9 @@ void TFrameAV::LayoutCaption()
     }
     // The time stands right-aligned before the buttons and takes what its text needs.
     const int timeRight = x - 3;
-    const int timeWidth = lblMicTime->text().isEmpty() ? 0 : lblMicTime->fontMetrics().horizontalAdvance(lblMicTime->text()) + 2;
+    const int timeWidth = lblMicTime->text().isEmpty()
+                              ? 0
+                              : lblMicTime->fontMetrics().horizontalAdvance(lblMicTime->text()) + 2;
     lblMicTime->setGeometry(timeRight - timeWidth, 0, timeWidth, kCaptionHeight);
     const int nickLeft = 21;
     const int nickRight = lblMicTime->x() - (lblMicTime->text().isEmpty() ? kNickGapNoTime : kNickGap);

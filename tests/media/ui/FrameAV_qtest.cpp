@@ -98,7 +98,8 @@ struct PanelScene {
     }
     QImage Picture(const char* file) const
     {
-        return QImage(QString::fromStdString(cfg.AppPath) + "Picture/AV/" + file).convertToFormat(QImage::Format_ARGB32);
+        return QImage(QString::fromStdString(cfg.AppPath) + "Picture/AV/" + file)
+            .convertToFormat(QImage::Format_ARGB32);
     }
     QString Path(const char* relative) const { return QString::fromStdString(cfg.AppPath) + relative; }
     void StartOwn(const char* nick = "小夜曲")
@@ -244,8 +245,8 @@ private slots:
             const char* text;
             void (TFrameAV::*event)(TFrameAV*, uint32_t);
         } items[] = {
-            {"miChat", "与她(他)聊天", &TFrameAV::OnChatWith},  {"miGive", "赠送礼物", &TFrameAV::OnGiveMenu},
-            {"miInfo", "查看资料", &TFrameAV::OnUserInfo},      {"miHold", "抱她(他)下麦", &TFrameAV::OnHoldMic},
+            {"miChat", "与她(他)聊天", &TFrameAV::OnChatWith},     {"miGive", "赠送礼物", &TFrameAV::OnGiveMenu},
+            {"miInfo", "查看资料", &TFrameAV::OnUserInfo},         {"miHold", "抱她(他)下麦", &TFrameAV::OnHoldMic},
             {"miAddMicTime", "增加麦时", &TFrameAV::OnAddMicTime},
         };
         for (const auto& i : items) {
@@ -341,9 +342,9 @@ private slots:
             QPoint at;
             Qt::CursorShape shape;
         } cases[] = {
-            {s.panel, QPoint(0, 100), Qt::SizeHorCursor},    {s.panel, QPoint(221, 100), Qt::SizeHorCursor},
-            {s.panel, QPoint(100, 200), Qt::SizeVerCursor},  {s.panel, QPoint(0, 0), Qt::SizeFDiagCursor},
-            {s.panel, QPoint(221, 0), Qt::SizeBDiagCursor},  {picture, QPoint(110, 90), Qt::ArrowCursor},
+            {s.panel, QPoint(0, 100), Qt::SizeHorCursor},     {s.panel, QPoint(221, 100), Qt::SizeHorCursor},
+            {s.panel, QPoint(100, 200), Qt::SizeVerCursor},   {s.panel, QPoint(0, 0), Qt::SizeFDiagCursor},
+            {s.panel, QPoint(221, 0), Qt::SizeBDiagCursor},   {picture, QPoint(110, 90), Qt::ArrowCursor},
             {picture, QPoint(219, 179), Qt::SizeFDiagCursor}, {picture, QPoint(1, 90), Qt::SizeHorCursor},
         };
         for (const auto& c : cases) {

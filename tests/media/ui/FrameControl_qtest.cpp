@@ -108,9 +108,9 @@ private slots:
         QCOMPARE(Icon(imgMic), s.Picture("Mic_Open.png"));
         QCOMPARE(mic[1][0].toBool(), true);
 
-        for (const auto& [name, text, picture] : {std::tuple{"btnVideo", "视频", "Video.png"},
-                                                  std::tuple{"btnAudio", "音频", "Audio.png"},
-                                                  std::tuple{"btnManage", "管理", "Manage.png"}}) {
+        for (const auto& [name, text, picture] :
+             {std::tuple{"btnVideo", "视频", "Video.png"}, std::tuple{"btnAudio", "音频", "Audio.png"},
+              std::tuple{"btnManage", "管理", "Manage.png"}}) {
             QCOMPARE(s.Child<QToolButton>(name)->text(), QString::fromUtf8(text));
             QCOMPARE(Icon(s.Child<QToolButton>(name)), s.Picture(picture));
         }
@@ -189,7 +189,8 @@ private slots:
         QVERIFY(!miRoom->isEnabled());
         s.frame->SetRoomConfigEnabled(true);
         QVERIFY(miRoom->isEnabled());
-        QSignalSpy room(s.frame.get(), &TFrameControl::OnRoomConfig), mine(s.frame.get(), &TFrameControl::OnMyPrivateMic);
+        QSignalSpy room(s.frame.get(), &TFrameControl::OnRoomConfig),
+            mine(s.frame.get(), &TFrameControl::OnMyPrivateMic);
         miRoom->trigger();
         QCOMPARE(room.size(), 1);
         auto* miMyPriMic = s.frame->findChild<QAction*>("miMyPriMic");
@@ -266,7 +267,8 @@ private slots:
                 auto* menu = s.Child<QMenu>("pmnMic");
                 menu->popup(s.frame->mapToGlobal(QPoint(4, 40)));
                 QVERIFY(QTest::qWaitForWindowExposed(menu));
-                QVERIFY(menu->grab().save(QString::fromLocal8Bit(out) + QString("/FrameControl-MicMenu-%1.png").arg(skin)));
+                QVERIFY(
+                    menu->grab().save(QString::fromLocal8Bit(out) + QString("/FrameControl-MicMenu-%1.png").arg(skin)));
                 menu->hide();
             }
         }

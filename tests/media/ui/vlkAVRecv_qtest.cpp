@@ -5,11 +5,10 @@
 #include "base/ui/QtClock.h"
 #include "media/audio/AudioPlayout.h"
 #include "media/audio/BandMeter.h"
-#include "media/devices/TestPatternCamera.h"
 #include "media/devices/WaveFilePlayback.h"
+#include "media/support/PatternFrame.h"
 #include "media/transport/ReleaseThread.h"
 #include "media/ui/vlkAVRecv.h"
-#include "media/support/PatternFrame.h"
 
 #include <QTemporaryDir>
 #include <QTest>
