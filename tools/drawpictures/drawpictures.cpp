@@ -2,12 +2,13 @@
 // buttons (border-image pictures, so they carry no text), the small glyphs the skins reference,
 // the gift, seal and emoticon pictures of the sample catalogues, the hall window's pictures, and the
 // registration and logout dialogs' pictures, the user lists', the room window's and the chat frame's
-// pictures.
+// pictures, and the audio/video panels' and the control frame's.
 // Usage: drawpictures OUTDIR  (writes OUTDIR/Picture/...)
 #include "AVPictures.h"
 #include "ChatPictures.h"
 #include "DialogPictures.h"
 #include "HallPictures.h"
+#include "PanelPictures.h"
 #include "PictureKit.h"
 #include "RoomPictures.h"
 #include "UserPictures.h"
@@ -1156,5 +1157,6 @@ int main(int argc, char** argv)
     ok &= DrawRoomPictures(out);
     ok &= DrawChatPictures(out);
     ok &= DrawAVPictures(out);
+    ok &= DrawPanelPictures(out);
     return ok ? 0 : 1;
 }

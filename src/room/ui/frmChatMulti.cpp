@@ -9,9 +9,7 @@
 #include "shell/ui/ShellHelpers.h"
 #include "shell/vlkChatCFG.h"
 
-#include <QFile>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
@@ -22,29 +20,6 @@
 namespace vlk {
 
 namespace {
-
-// A strip of square pictures, cut left to right; with a mask, the colour of the top-left pixel
-// becomes transparent.
-QList<QPixmap> CutStrip(const QString& file, int size, bool masked)
-{
-    QList<QPixmap> pictures;
-    if (!QFile::exists(file))
-        return pictures;
-    QImage strip(file);
-    if (strip.isNull())
-        return pictures;
-    strip = strip.convertToFormat(QImage::Format_ARGB32);
-    if (masked) {
-        const QRgb key = strip.pixel(0, 0);
-        for (int y = 0; y < strip.height(); ++y)
-            for (int x = 0; x < strip.width(); ++x)
-                if (strip.pixel(x, y) == key)
-                    strip.setPixel(x, y, qRgba(0, 0, 0, 0));
-    }
-    for (int x = 0; x + size <= strip.width(); x += size)
-        pictures << QPixmap::fromImage(strip.copy(x, 0, size, std::min(size, strip.height())));
-    return pictures;
-}
 
 constexpr int kUsersWidth = 250;
 

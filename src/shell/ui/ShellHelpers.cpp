@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -35,6 +36,27 @@ private:
 };
 
 } // namespace
+
+QList<QPixmap> CutStrip(const QString& file, int size, bool masked)
+{
+    QList<QPixmap> pictures;
+    if (!QFile::exists(file))
+        return pictures;
+    QImage strip(file);
+    if (strip.isNull())
+        return pictures;
+    strip = strip.convertToFormat(QImage::Format_ARGB32);
+    if (masked) {
+        const QRgb key = strip.pixel(0, 0);
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < strip.width(); ++x)
+                if (strip.pixel(x, y) == key)
+                    strip.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
+    for (int x = 0; x + size <= strip.width(); x += size)
+        pictures << QPixmap::fromImage(strip.copy(x, 0, size, std::min(size, strip.height())));
+    return pictures;
+}
 
 void AddPngToList(QList<QPixmap>& list, const QString& file)
 {

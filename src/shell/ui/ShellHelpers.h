@@ -23,6 +23,10 @@ inline QString Q(const std::string& text)
 // into the list stay stable whatever files are missing.
 void AddPngToList(QList<QPixmap>& list, const QString& file);
 
+// A strip of square pictures, cut left to right; with a mask, the colour of the top-left pixel
+// becomes transparent. Empty when the file is missing or unreadable.
+QList<QPixmap> CutStrip(const QString& file, int size, bool masked);
+
 // Places box centred over owner each time it is shown, when its size is final.
 void CentreOverOnShow(QWidget* owner, QWidget* box);
 

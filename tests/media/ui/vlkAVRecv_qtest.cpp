@@ -5,8 +5,8 @@
 #include "base/ui/QtClock.h"
 #include "media/audio/AudioPlayout.h"
 #include "media/audio/BandMeter.h"
-#include "media/devices/TestPatternCamera.h"
 #include "media/devices/WaveFilePlayback.h"
+#include "media/support/PatternFrame.h"
 #include "media/transport/ReleaseThread.h"
 #include "media/ui/vlkAVRecv.h"
 
@@ -20,21 +20,9 @@
 
 namespace vlk {
 
-namespace {
+using test::PatternFrame;
 
-// A captured frame of the test pattern: the header the capture writes, then the picture.
-std::vector<uint8_t> PatternFrame(int width, int height, uint32_t counter)
-{
-    std::vector<uint8_t> frame(video::kHeaderSize + size_t(width) * height * 3);
-    TVideoHeader h;
-    h.mode = static_cast<int32_t>(ModeOfSize(width, height).value());
-    h.width = width;
-    h.height = height;
-    h.frameLength = static_cast<uint32_t>(frame.size() - video::kHeaderSize);
-    WriteVideoHeader(frame.data(), h);
-    DrawTestPattern(frame.data() + video::kHeaderSize, width, height, counter, 200 + counter * 40); // never in a flash
-    return frame;
-}
+namespace {
 
 // The frame's picture as Qt sees it (top-down).
 QImage PictureOf(const std::vector<uint8_t>& frame)

@@ -1,0 +1,143 @@
+#pragma once
+// TFrameAV: one audio/video panel of a room window. A caption with the broadcaster's role
+// picture, nick name and remaining mic time and the gift and menu buttons; under it the picture
+// (TvlkAVRecv) with a tool bar that shows while the mouse is over the panel. The panel decides
+// nothing about the room: whatever concerns it goes out as a signal and the room window acts.
+// The member moves the panel by its caption and sizes it from its border; the picture keeps 11:9
+// and never gets smaller than the room window laid it out.
+#include "media/PanelRules.h"
+
+#include <QFrame>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QAction;
+class QToolButton;
+
+namespace vlk {
+
+class TAudioPlayout;
+class TGift;
+class TReleaseThread;
+class TvlkAVRecv;
+class TvlkChatCFG;
+
+class TFrameAV : public QFrame {
+    Q_OBJECT
+public:
+    // A panel that shows a private mic has a close button; every other mode a return button.
+    static constexpr int kPrivateMicMode = 2;
+
+    // cfg (the quick gift), gift, playout and videoThread outlive the panel.
+    TFrameAV(const TvlkChatCFG& cfg, const TGift& gift, TAudioPlayout& playout, TReleaseThread& videoThread,
+             QWidget* parent = nullptr);
+    ~TFrameAV() override;
+
+    void StartAV(uint32_t userId, const QString& nickName, bool isSelf, uint32_t address, uint16_t port,
+                 int32_t mediaValue);
+    void ClearAV();
+    void SetNick(const QString& text);
+    void SetMicTime(int32_t milliseconds);
+    void SetPanelMode(int mode);
+    void SetAudioOn(bool on);
+    void SetAVOn(bool on);
+    // Bounds the room window lays out: they become the home rectangle and the picture's least size.
+    void SetBounds(const QRect& bounds);
+
+    uint32_t BroadcasterId() const;
+    TvlkAVRecv& Receiver() { return *vlkvrcv1; }
+    QString Nick() const { return nick_; }
+    int32_t MicTimeSeconds() const { return micTime_; }
+    int PanelMode() const { return panelMode_; }
+    bool AudioOn() const { return audioOn_; }
+    bool AVOn() const { return avOn_; }
+    QRect HomeRect() const { return home_; }
+    TPanelSize BaseSize() const { return base_; }
+
+    // Asked by StartAV for the user's role picture file (an empty or missing file: none).
+    std::function<QString(TFrameAV* panel, uint32_t userId)> OnGetUserRolePic;
+
+signals:
+    void OnTurnOffAudio(TFrameAV* panel);
+    void OnTurnOnAudio(TFrameAV* panel);
+    void OnTurnOffAV(TFrameAV* panel);
+    void OnTurnOnAV(TFrameAV* panel);
+    void OnGiveGift(TFrameAV* panel, uint32_t broadcasterId, int32_t count, int32_t giftId);
+    // The member asks for the quick gift window at a screen point.
+    void OnOpenQuickGiftWindow(TFrameAV* panel, QPoint screen);
+    void OnCaptureRequest(TFrameAV* panel);
+    void OnStartRecordRequest(TFrameAV* panel);
+    void OnClosePanel(TFrameAV* panel, uint32_t broadcasterId);
+    void OnChatWith(TFrameAV* panel, uint32_t broadcasterId);
+    void OnGiveMenu(TFrameAV* panel, uint32_t broadcasterId);
+    void OnUserInfo(TFrameAV* panel, uint32_t broadcasterId);
+    void OnHoldMic(TFrameAV* panel, uint32_t broadcasterId);
+    void OnAddMicTime(TFrameAV* panel, uint32_t broadcasterId);
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void CreateMenu();
+    QToolButton* MakeToolImage(const char* name, const char* hint);
+    QToolButton* MakeCaptionButton(const char* name, const QString& text, const char* hint);
+    void SetPicture(QToolButton* image, const char* file);
+    void LayoutCaption();
+    void imgAudioClick();
+    void imgVideoClick();
+    void imgCloseClick();
+    void btnGiveClick();
+    // Mouse handling shared by the panel and the children that start drags; positions in the panel.
+    bool MousePress(QMouseEvent* event, QPoint at, bool captionDrag);
+    void MouseMove(QMouseEvent* event, QPoint at);
+    bool MouseRelease(QMouseEvent* event);
+    QString PicturePath(const char* file) const;
+
+    const TvlkChatCFG& cfg_;
+    const TGift& gift_;
+
+    QWidget* pnlCaption;
+    QLabel* imgHead;
+    QLabel* lblNick;
+    QLabel* lblMicTime;
+    QToolButton* btnGive;
+    QToolButton* btnShortGift;
+    QToolButton* btnPop;
+    TvlkAVRecv* vlkvrcv1;
+    QWidget* pnlTool;
+    QToolButton* imgCapture;
+    QToolButton* imgRecord;
+    QToolButton* imgVideo;
+    QToolButton* imgAudio;
+    QToolButton* imgClose;
+    QMenu* pmMic;
+
+    QString nick_;
+    int32_t micTime_ = 0;
+    int panelMode_ = 0;
+    bool audioOn_ = true;
+    bool avOn_ = true;
+    QRect home_;
+    TPanelSize base_{220, 180};
+
+    // A move or sizing the left button started, until it is released.
+    bool dragging_ = false;
+    TSizingZone dragZone_ = TSizingZone::Move;
+    QPoint dragStart_;
+    QRect dragGeometry_;
+};
+
+} // namespace vlk
