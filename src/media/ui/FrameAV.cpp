@@ -114,8 +114,8 @@ void TFrameAV::FormCreate()
     imgVideo = MakeToolImage("imgVideo", "关闭音视频");
     imgAudio = MakeToolImage("imgAudio", "关闭声音");
     imgClose = MakeToolImage("imgClose", "返回");
-    SetPicture(imgCapture, "Capture.png");
-    SetPicture(imgRecord, "Record_1.png");
+    SetButtonPicture(imgCapture, PicturePath("Capture.png"));
+    SetButtonPicture(imgRecord, PicturePath("Record_1.png"));
     connect(imgCapture, &QToolButton::clicked, this, [this] { emit OnCaptureRequest(this); });
     connect(imgRecord, &QToolButton::clicked, this, [this] { emit OnStartRecordRequest(this); });
     connect(imgVideo, &QToolButton::clicked, this, [this] { imgVideoClick(); });
@@ -182,14 +182,6 @@ QString TFrameAV::PicturePath(const char* file) const
     return Q(cfg_.AppPath) + "Picture/AV/" + file;
 }
 
-void TFrameAV::SetPicture(QToolButton* image, const char* file)
-{
-    const QString path = PicturePath(file);
-    QPixmap picture;
-    if (QFile::exists(path) && picture.load(path))
-        image->setIcon(QIcon(picture));
-}
-
 void TFrameAV::StartAV(uint32_t userId, const QString& nickName, bool isSelf, uint32_t address, uint16_t port,
                        int32_t mediaValue)
 {
@@ -240,7 +232,7 @@ void TFrameAV::SetPanelMode(int mode)
     lblMicTime->clear();
     LayoutCaption();
     const bool privateMic = mode == kPrivateMicMode;
-    SetPicture(imgClose, privateMic ? "Close.png" : "Return.png");
+    SetButtonPicture(imgClose, PicturePath(privateMic ? "Close.png" : "Return.png"));
     imgClose->setToolTip(privateMic ? QStringLiteral("关闭") : QStringLiteral("返回"));
 }
 
@@ -248,7 +240,7 @@ void TFrameAV::SetAudioOn(bool on)
 {
     audioOn_ = on;
     imgAudio->setToolTip(on ? QStringLiteral("关闭声音") : QStringLiteral("打开声音"));
-    SetPicture(imgAudio, on ? "Audio_1.png" : "Audio_0.png");
+    SetButtonPicture(imgAudio, PicturePath(on ? "Audio_1.png" : "Audio_0.png"));
     if (on)
         vlkvrcv1->UnmuteAudio();
     else
@@ -260,7 +252,7 @@ void TFrameAV::SetAVOn(bool on)
     avOn_ = on;
     SetAudioOn(audioOn_);
     imgVideo->setToolTip(on ? QStringLiteral("关闭音视频") : QStringLiteral("打开音视频"));
-    SetPicture(imgVideo, on ? "Video_1.png" : "Video_0.png");
+    SetButtonPicture(imgVideo, PicturePath(on ? "Video_1.png" : "Video_0.png"));
     if (on)
         vlkvrcv1->Resume();
     else

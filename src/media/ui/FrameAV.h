@@ -94,7 +94,6 @@ private:
     void CreateMenu();
     QToolButton* MakeToolImage(const char* name, const char* hint);
     QToolButton* MakeCaptionButton(const char* name, const QString& text, const char* hint);
-    void SetPicture(QToolButton* image, const char* file);
     void LayoutCaption();
     void imgAudioClick();
     void imgVideoClick();

@@ -47,7 +47,7 @@ void TFrameControl::FormCreate()
     btnMic->setPopupMode(QToolButton::InstantPopup);
     btnMic->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     btnMic->setIconSize(QSize(16, 16));
-    SetPicture(btnMic, "Picture/Room/Mic_Open.png");
+    SetButtonPicture(btnMic, Q(appPath_ + "Picture/Room/Mic_Open.png"));
     btnMic->setGeometry(4, 3, 54, 38);
 
     imgVol = MakeSwitch("imgVol");
@@ -139,7 +139,7 @@ QToolButton* TFrameControl::MakeButton(const char* name, const char* text, const
     button->setText(QString::fromUtf8(text));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setIconSize(QSize(16, 16));
-    SetPicture(button, (std::string("Picture/Room/") + picture).c_str());
+    SetButtonPicture(button, Q(appPath_ + "Picture/Room/" + picture));
     button->resize(kButtonWidth, kButtonHeight);
     return button;
 }
@@ -164,14 +164,6 @@ QSlider* TFrameControl::MakeSlider(const char* name, int line)
     slider->setValue(volumes_.GetVolume(line));
     connect(slider, &QSlider::valueChanged, this, [this, line](int value) { volumes_.SetVolume(line, value); });
     return slider;
-}
-
-void TFrameControl::SetPicture(QToolButton* button, const char* file)
-{
-    const QString path = QString::fromStdString(appPath_) + file;
-    QPixmap picture;
-    if (QFile::exists(path) && picture.load(path))
-        button->setIcon(QIcon(picture));
 }
 
 void TFrameControl::SetMicMenuMask(uint8_t mask)
@@ -208,13 +200,13 @@ void TFrameControl::imgVolClick()
 
 void TFrameControl::ShowMicSwitch()
 {
-    SetPicture(imgMic, micClosed_ ? "Picture/Room/Mic_Close.png" : "Picture/Room/Mic_Open.png");
+    SetButtonPicture(imgMic, Q(appPath_ + (micClosed_ ? "Picture/Room/Mic_Close.png" : "Picture/Room/Mic_Open.png")));
     imgMic->setToolTip(micClosed_ ? QStringLiteral("打开麦克风") : QStringLiteral("关闭麦克风"));
 }
 
 void TFrameControl::ShowMuteSwitch()
 {
-    SetPicture(imgVol, muted_ ? "Picture/Room/Vol_Close.png" : "Picture/Room/Vol_Open.png");
+    SetButtonPicture(imgVol, Q(appPath_ + (muted_ ? "Picture/Room/Vol_Close.png" : "Picture/Room/Vol_Open.png")));
     imgVol->setToolTip(muted_ ? QStringLiteral("取消静音") : QStringLiteral("设置静音"));
 }
 

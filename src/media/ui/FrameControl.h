@@ -53,7 +53,6 @@ private:
     QToolButton* MakeButton(const char* name, const char* text, const char* picture);
     QToolButton* MakeSwitch(const char* name);
     QSlider* MakeSlider(const char* name, int line);
-    void SetPicture(QToolButton* button, const char* file);
     void imgMicClick();
     void imgVolClick();
     void ShowMicSwitch();

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QToolButton>
 #include <QUrl>
 #include <QWidget>
 
@@ -64,6 +65,13 @@ void AddPngToList(QList<QPixmap>& list, const QString& file)
     if (QFile::exists(file))
         picture.load(file);
     list.append(picture);
+}
+
+void SetButtonPicture(QToolButton* button, const QString& file)
+{
+    QPixmap picture;
+    if (QFile::exists(file) && picture.load(file))
+        button->setIcon(QIcon(picture));
 }
 
 void CentreOverOnShow(QWidget* owner, QWidget* box)

@@ -7,6 +7,7 @@
 
 #include <string>
 
+class QToolButton;
 class QWidget;
 
 namespace vlk {
@@ -26,6 +27,9 @@ void AddPngToList(QList<QPixmap>& list, const QString& file);
 // A strip of square pictures, cut left to right; with a mask, the colour of the top-left pixel
 // becomes transparent. Empty when the file is missing or unreadable.
 QList<QPixmap> CutStrip(const QString& file, int size, bool masked);
+
+// Shows the file's picture on the button; a missing or unreadable file leaves the one it had.
+void SetButtonPicture(QToolButton* button, const QString& file);
 
 // Places box centred over owner each time it is shown, when its size is final.
 void CentreOverOnShow(QWidget* owner, QWidget* box);
