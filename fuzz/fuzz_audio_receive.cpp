@@ -5,10 +5,6 @@
 #include "media/audio/AudioPlayout.h"
 #include "media/audio/vlkAudioRecv.h"
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 #include <array>
 
 namespace {
@@ -33,7 +29,6 @@ uint16_t Read16(const uint8_t* p)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    av_log_set_level(AV_LOG_QUIET);
     vlk::ManualClock clock(1000);
     vlk::ClockScope scope(clock);
     NoDevice device;

@@ -2,13 +2,8 @@
 // never stalls, and gives 256 samples for every whole block, refused or not.
 #include "media/audio/ImcDecoder.h"
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    av_log_set_level(AV_LOG_QUIET);
     // Kept across inputs, as a listener keeps it across chunks, and never destroyed: its warnings
     // summary must not outlive the debug log at exit.
     static vlk::TImcDecoder& decoder = *new vlk::TImcDecoder;

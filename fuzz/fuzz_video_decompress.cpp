@@ -3,13 +3,8 @@
 // at exactly that size.
 #include "media/video/VideoDecompress.h"
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    av_log_set_level(AV_LOG_QUIET);
     // Kept across inputs, as a watcher keeps it across frames, so that frames meet the state earlier
     // ones left; never destroyed: its warnings summary must not outlive the debug log at exit.
     static vlk::TVideoDecompress& decoder = []() -> vlk::TVideoDecompress& {

@@ -7,13 +7,8 @@
 #include "media/transport/ReleaseThread.h"
 #include "media/video/VideoCache.h"
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    av_log_set_level(AV_LOG_QUIET);
     vlk::ManualClock clock(1000);
     vlk::ClockScope scope(clock);
     vlk::TReleaseThread thread; // not started: the target runs its steps
