@@ -36,8 +36,8 @@ void SetButtonPicture(QToolButton* button, const QString& file);
 // Places box centred over owner each time it is shown, when its size is final.
 void CentreOverOnShow(QWidget* owner, QWidget* box);
 
-// Asks a yes/no question over owner without waiting for the answer: answer gets true for "Yes" and
-// false for "No" or a box closed any other way, once. The box frees itself.
+// Asks a yes/no question over owner without waiting for the answer: answer gets true for "是" and
+// false for "否" or a box closed any other way, once. The box frees itself.
 void AskYesNo(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
               std::function<void(bool yes)> answer);
 
