@@ -422,13 +422,7 @@ void TfrmRoomHall::ShowNotice(const std::string& title, const std::string& text,
 
 void TfrmRoomHall::Ask(const std::string& title, const std::string& text, std::function<void(bool yes)> answer)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, Q(title), Q(text), QMessageBox::Yes | QMessageBox::No, this);
-    box->setObjectName("bsSkinMessage2");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    CentreOverOnShow(this, box);
-    connect(box, &QMessageBox::finished, this,
-            [answer = std::move(answer)](int result) { answer(result == QMessageBox::Yes); });
-    box->open();
+    AskYesNo(this, QMessageBox::Warning, Q(title), Q(text), std::move(answer));
 }
 
 void TfrmRoomHall::AskRoomPassword(std::function<void(const std::string& password)> confirmed)

@@ -1,6 +1,8 @@
 #include "media/ui/FrameAV.h"
 
 #include "gifts/Gift.h"
+#include "media/StreamFigures.h"
+#include "media/ui/frmStreamFigures.h"
 #include "media/ui/vlkAVRecv.h"
 #include "shell/ui/ShellHelpers.h"
 #include "shell/vlkChatCFG.h"
@@ -9,10 +11,12 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace vlk {
 
@@ -25,6 +29,7 @@ constexpr int kCaptionButtonWidth = 18;
 // The nick name ends this far before the mic time, further while no time shows.
 constexpr int kNickGap = 20;
 constexpr int kNickGapNoTime = 25;
+constexpr int kFiguresRefreshMs = 1000;
 
 Qt::CursorShape CursorOf(TSizingZone zone)
 {
@@ -127,6 +132,9 @@ void TFrameAV::FormCreate()
     SetAudioOn(true);
     SetAVOn(true);
     SetPanelMode(0);
+    figuresTimer_.setInterval(kFiguresRefreshMs);
+    connect(&figuresTimer_, &QTimer::timeout, this, [this] { RefreshFigures(); });
+    figuresTimer_.start();
     resize(base_.width + kPanelBorderWidth, base_.height + kPanelCaptionHeight);
 }
 
@@ -153,6 +161,12 @@ void TFrameAV::CreateMenu()
         connect(action, &QAction::triggered, this,
                 [this, event = item.event] { emit(this->*event)(this, BroadcasterId()); });
     }
+    pmMic->addSeparator();
+    miFigures = pmMic->addAction(QStringLiteral("连接状况"));
+    miFigures->setObjectName("miFigures");
+    connect(miFigures, &QAction::triggered, this, [this] { miFiguresClick(); });
+    // The own panel and a switched-off one receive nothing to tell about.
+    connect(pmMic, &QMenu::aboutToShow, this, [this] { miFigures->setEnabled(!StreamFigures().isEmpty()); });
 }
 
 QToolButton* TFrameAV::MakeToolImage(const char* name, const char* hint)
@@ -198,6 +212,9 @@ void TFrameAV::StartAV(uint32_t userId, const QString& nickName, bool isSelf, ui
 
 void TFrameAV::ClearAV()
 {
+    // The window told about the broadcaster who is gone.
+    if (figuresWindow_)
+        figuresWindow_->close();
     vlkvrcv1->Stop();
     nick_.clear();
     lblNick->clear();
@@ -303,6 +320,47 @@ void TFrameAV::btnGiveClick()
         return;
     if (const auto gift = ChooseQuickGift(gift_, cfg_.ShortGiftID, cfg_.ShortGiftCount))
         emit OnGiveGift(this, shown, gift->count, gift->giftId);
+}
+
+QString TFrameAV::StreamFigures() const
+{
+    const TAVReceiver& receiver = vlkvrcv1->Receiver();
+    if (!receiver.Active() || receiver.Suspended() || receiver.IsSelf())
+        return {};
+    return Q(StreamFiguresText(receiver.Counters()));
+}
+
+void TFrameAV::miFiguresClick()
+{
+    if (!figuresWindow_) {
+        figuresWindow_ = new TfrmStreamFigures(this);
+        figuresWindow_->move(mapToGlobal(QPoint(width(), 0)));
+    }
+    figuresWindow_->SetNick(nick_);
+    figuresWindow_->SetFigures(StreamFigures());
+    figuresWindow_->show();
+    figuresWindow_->raise();
+}
+
+void TFrameAV::RefreshFigures()
+{
+    if (figuresWindow_)
+        figuresWindow_->SetFigures(StreamFigures());
+    // The one tooltip of the application may since show another widget's text.
+    if (figuresTip_.isEmpty() || !QToolTip::isVisible() || QToolTip::text() != figuresTip_) {
+        figuresTip_.clear();
+        return;
+    }
+    ShowFiguresTip();
+}
+
+void TFrameAV::ShowFiguresTip()
+{
+    figuresTip_ = StreamFigures();
+    if (figuresTip_.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(figuresTipAt_, figuresTip_, vlkvrcv1);
 }
 
 void TFrameAV::resizeEvent(QResizeEvent* event)
@@ -420,6 +478,11 @@ void TFrameAV::mouseReleaseEvent(QMouseEvent* event)
 bool TFrameAV::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::ToolTip && watched == vlkvrcv1) {
+        figuresTipAt_ = static_cast<QHelpEvent*>(event)->globalPos();
+        ShowFiguresTip();
+        return true;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return QFrame::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);

@@ -4,13 +4,17 @@
 // (TvlkAVRecv) with a tool bar that shows while the mouse is over the panel. The panel decides
 // nothing about the room: whatever concerns it goes out as a signal and the room window acts.
 // The member moves the panel by its caption and sizes it from its border; the picture keeps 11:9
-// and never gets smaller than the room window laid it out.
+// and never gets smaller than the room window laid it out. The figures of the stream it receives
+// (loss, repair, lateness, delay) show as the picture's tooltip and in the "连接状况" window of its
+// menu, refreshed every second while shown.
 #include "media/PanelRules.h"
 
 #include <QFrame>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +29,7 @@ namespace vlk {
 class TAudioPlayout;
 class TGift;
 class TReleaseThread;
+class TfrmStreamFigures;
 class TvlkAVRecv;
 class TvlkChatCFG;
 
@@ -59,6 +64,9 @@ public:
     bool AVOn() const { return avOn_; }
     QRect HomeRect() const { return home_; }
     TPanelSize BaseSize() const { return base_; }
+    // The figures of the stream received from a broadcaster's downlink; empty while there is none
+    // (no broadcaster, the own panel, picture and sound switched off).
+    QString StreamFigures() const;
 
     // Asked by StartAV for the user's role picture file (an empty or missing file: none).
     std::function<QString(TFrameAV* panel, uint32_t userId)> OnGetUserRolePic;
@@ -99,6 +107,10 @@ private:
     void imgVideoClick();
     void imgCloseClick();
     void btnGiveClick();
+    void miFiguresClick();
+    // The tooltip and the window, while shown, follow the counters.
+    void RefreshFigures();
+    void ShowFiguresTip();
     // Mouse handling shared by the panel and the children that start drags; positions in the panel.
     bool MousePress(QMouseEvent* event, QPoint at, bool captionDrag);
     void MouseMove(QMouseEvent* event, QPoint at);
@@ -123,6 +135,12 @@ private:
     QToolButton* imgAudio;
     QToolButton* imgClose;
     QMenu* pmMic;
+    QAction* miFigures;
+    QPointer<TfrmStreamFigures> figuresWindow_;
+    QTimer figuresTimer_;
+    // The figures tooltip this panel last showed and where; empty once it is gone.
+    QString figuresTip_;
+    QPoint figuresTipAt_;
 
     QString nick_;
     int32_t micTime_ = 0;

@@ -145,6 +145,8 @@ TAVCounters TAVReceiver::Counters() const
     out.audio = audio_.Counters();
     out.pictures = slot_.Published();
     out.picturesReplaced = slot_.Replaced();
+    out.videoCacheMs = cache_.MaxCacheTick();
+    out.audioCacheMs = audio_.MaxCacheTick();
     return out;
 }
 

@@ -45,6 +45,10 @@ struct TAVCounters {
     TAudioRecvCounters audio;
     uint64_t pictures = 0;         // pictures put into the slot
     uint64_t picturesReplaced = 0; // of which replaced before the GUI painted them
+    // The fixed delays behind the sender's time at which the caches release (before the video's
+    // hold-back and any lateness).
+    uint32_t videoCacheMs = 0;
+    uint32_t audioCacheMs = 0;
 };
 
 class TAVReceiver : public IAVMonitor {
@@ -111,7 +115,7 @@ public:
     // Thread: media or camera.
     std::function<void()> OnPicture;
 
-    // Thread: GUI. Locks: none.
+    // Thread: GUI. Locks: cache (video's and audio's, one after the other).
     TAVCounters Counters() const;
     // Thread: GUI. Locks: none.
     TvlkAudioRecv& AudioRecv() { return audio_; }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
 #include <QWidget>
@@ -77,6 +78,20 @@ void SetButtonPicture(QToolButton* button, const QString& file)
 void CentreOverOnShow(QWidget* owner, QWidget* box)
 {
     new TCentreOnShow(owner, box);
+}
+
+void AskYesNo(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
+              std::function<void(bool yes)> answer)
+{
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box->setObjectName("bsSkinMessage2");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->button(QMessageBox::Yes)->setText("是");
+    box->button(QMessageBox::No)->setText("否");
+    CentreOverOnShow(owner, box);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [answer = std::move(answer)](int result) { answer(result == QMessageBox::Yes); });
+    box->open();
 }
 
 bool OpenRecharge(const TvlkChatCFG& cfg, int32_t userId, int32_t roomId)

@@ -1,10 +1,12 @@
 #pragma once
-// The shell helpers that need the GUI: text conversion, picture lists, placing message boxes, opening
-// web addresses.
+// The shell helpers that need the GUI: text conversion, picture lists, placing message boxes, yes/no
+// questions, opening web addresses.
 #include <QList>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class QToolButton;
@@ -33,6 +35,11 @@ void SetButtonPicture(QToolButton* button, const QString& file);
 
 // Places box centred over owner each time it is shown, when its size is final.
 void CentreOverOnShow(QWidget* owner, QWidget* box);
+
+// Asks a yes/no question over owner without waiting for the answer: answer gets true for "是" and
+// false for "否" or a box closed any other way, once. The box frees itself.
+void AskYesNo(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
+              std::function<void(bool yes)> answer);
 
 // Opens the recharge page for a user in a room with the desktop's web browser.
 bool OpenRecharge(const TvlkChatCFG& cfg, int32_t userId, int32_t roomId);

@@ -1,15 +1,20 @@
 // The audio/video panel: its switches with their pictures and hints, the events it raises, the
 // caption's mic time, sizing from the border with the 11:9 rule, moving by the caption, the home
-// rectangle, the own panel that runs no downlink, the hover tool bar, and a look at the panel in
-// both skins (VLK_SCREENSHOT_DIR keeps the pictures).
+// rectangle, the own panel that runs no downlink, the hover tool bar, the figures of the received
+// stream in the tooltip and the "连接状况" window, and a look at the panel in both skins
+// (VLK_SCREENSHOT_DIR keeps the pictures).
 #include "base/ui/QtClock.h"
 #include "gifts/CatalogueFile.h"
 #include "gifts/Gift.h"
+#include "media/StreamFigures.h"
 #include "media/audio/AudioPlayout.h"
 #include "media/devices/WaveFilePlayback.h"
 #include "media/support/PatternFrame.h"
+#include "media/support/TonePackets.h"
+#include "media/transport/MediaPacket.h"
 #include "media/transport/ReleaseThread.h"
 #include "media/ui/FrameAV.h"
+#include "media/ui/frmStreamFigures.h"
 #include "media/ui/vlkAVRecv.h"
 #include "shell/ui/GlobalDM.h"
 #include "shell/vlkChatCFG.h"
@@ -18,8 +23,11 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -257,8 +265,10 @@ private slots:
             QCOMPARE(spy.size(), 1);
             QCOMPARE(spy[0][1].toUInt(), 10001u);
         }
-        QCOMPARE(s.Child<QMenu>("pmMic")->actions().size(), 6);
+        QCOMPARE(s.Child<QMenu>("pmMic")->actions().size(), 8);
         QVERIFY(s.Child<QMenu>("pmMic")->actions()[3]->isSeparator());
+        QVERIFY(s.Child<QMenu>("pmMic")->actions()[6]->isSeparator());
+        QCOMPARE(s.panel->findChild<QAction*>("miFigures")->text(), QString("连接状况"));
 
         QSignalSpy record(s.panel, &TFrameAV::OnStartRecordRequest), capture(s.panel, &TFrameAV::OnCaptureRequest);
         s.Child<QToolButton>("imgRecord")->click();
@@ -376,6 +386,84 @@ private slots:
         QVERIFY(!tool->isVisible());
     }
 
+    void theReceivedStreamTellsItsFiguresWhileShown()
+    {
+        PanelScene s;
+        TGlobalDM dm(s.cfg.AppPath); // the skin, for the picture kept
+        QVERIFY(s.playout->Start());
+        // The room window coming up active would take any tooltip away.
+        QVERIFY(QTest::qWaitForWindowActive(&s.room));
+        QUdpSocket server; // hears the downlink and never answers
+        QVERIFY(server.bind(QHostAddress::LocalHost, 0));
+        s.panel->StartAV(10002, QStringLiteral("蓝调吉他"), false, inet_addr("127.0.0.1"), server.localPort(), 0);
+        TAVReceiver& receiver = s.panel->Receiver().Receiver();
+        const auto figures = [&] { return QString::fromStdString(StreamFiguresText(receiver.Counters())); };
+        QCOMPARE(s.panel->StreamFigures(), figures());
+        QVERIFY(figures().endsWith("播放延迟：视频 尚无，声音 尚无"));
+
+        auto* picture = s.Child<TvlkAVRecv>("vlkvrcv1");
+        const auto hover = [picture] {
+            QHelpEvent event(QEvent::ToolTip, QPoint(60, 50), picture->mapToGlobal(QPoint(60, 50)));
+            QApplication::sendEvent(picture, &event);
+        };
+        hover();
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), figures());
+
+        // Sound arrives and is played a cache delay later: the tooltip follows within a second.
+        const std::vector<uint8_t> sound = test::TonePackets(800, 8000, 1, 3000)[0];
+        receiver.OnAVPack(media::kAudioChannel, sound.data(), sound.size());
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.Counters().audio.played, uint64_t{1}, 5000);
+        QVERIFY(!figures().endsWith("声音 尚无"));
+        QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), figures(), 2500);
+
+        // The menu's window shows the same, with the broadcaster in its caption.
+        QMenu* menu = s.Child<QMenu>("pmMic");
+        emit menu->aboutToShow();
+        auto* miFigures = s.panel->findChild<QAction*>("miFigures");
+        QVERIFY(miFigures->isEnabled());
+        miFigures->trigger();
+        QPointer<TfrmStreamFigures> window = s.panel->findChild<TfrmStreamFigures*>("frmStreamFigures");
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->windowTitle(), QString("连接状况 - 蓝调吉他"));
+        auto* lblFigures = window->findChild<QLabel*>("lblFigures");
+        QCOMPARE(lblFigures->text(), figures());
+        hover();
+        QTRY_VERIFY(QToolTip::isVisible());
+        KeepFiguresShot(s, picture);
+
+        // Switched off, the panel receives nothing to tell about.
+        s.panel->SetAVOn(false);
+        QCOMPARE(s.panel->StreamFigures(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 2500);
+        QTRY_COMPARE_WITH_TIMEOUT(lblFigures->text(), QString("音视频已关闭，没有接收中的数据。"), 2500);
+        emit menu->aboutToShow();
+        QVERIFY(!miFigures->isEnabled());
+        s.panel->SetAVOn(true);
+        QVERIFY(!s.panel->StreamFigures().isEmpty());
+
+        // The broadcaster goes: so does the window.
+        s.panel->ClearAV();
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(s.panel->StreamFigures(), QString());
+    }
+
+    void theOwnPanelTellsNoFigures()
+    {
+        PanelScene s;
+        QVERIFY(QTest::qWaitForWindowActive(&s.room));
+        s.StartOwn();
+        QCOMPARE(s.panel->StreamFigures(), QString());
+        auto* picture = s.Child<TvlkAVRecv>("vlkvrcv1");
+        QHelpEvent hover(QEvent::ToolTip, QPoint(60, 50), picture->mapToGlobal(QPoint(60, 50)));
+        QApplication::sendEvent(picture, &hover);
+        QTest::qWait(100);
+        QVERIFY(!QToolTip::isVisible());
+        emit s.Child<QMenu>("pmMic")->aboutToShow();
+        QVERIFY(!s.panel->findChild<QAction*>("miFigures")->isEnabled());
+    }
+
     void thePanelLooksFinishedInBothSkins()
     {
         PanelScene s;
@@ -406,6 +494,34 @@ private slots:
     }
 
 private:
+    // The panel with its figures tooltip and, beside it, the figures window.
+    static void KeepFiguresShot(PanelScene& s, QWidget* picture)
+    {
+        const QByteArray out = qgetenv("VLK_SCREENSHOT_DIR");
+        if (out.isEmpty())
+            return;
+        QWidget* tip = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                tip = w;
+        auto* window = s.panel->findChild<TfrmStreamFigures*>("frmStreamFigures");
+        QVERIFY(tip && window);
+        const QImage panel = s.panel->grab().toImage();
+        const QImage tipShot = tip->grab().toImage();
+        const QImage windowShot = window->grab().toImage();
+        const QPoint tipAt = picture->mapTo(s.panel, QPoint(60, 50)) + QPoint(4, 20);
+        const int width = std::max(panel.width(), tipAt.x() + tipShot.width()) + 12 + windowShot.width();
+        const int height = std::max({panel.height(), tipAt.y() + tipShot.height(), windowShot.height()});
+        QImage shot(width, height, QImage::Format_RGB32);
+        shot.fill(QColor("#d9dee5"));
+        QPainter painter(&shot);
+        painter.drawImage(0, 0, panel);
+        painter.drawImage(tipAt, tipShot);
+        painter.drawImage(width - windowShot.width(), 0, windowShot);
+        painter.end();
+        QVERIFY(shot.save(QString::fromLocal8Bit(out) + "/FrameAV-figures.png"));
+    }
+
     QtClock clock_;
     ClockScope scope_{clock_};
 };

@@ -101,6 +101,19 @@ TEST_F(AVReceiverTest, ChunksAndAudioFromTheDownlinkPlayWhenDue)
     EXPECT_EQ(c.videoChannel.received, 0u); // nothing came over the network
 }
 
+TEST_F(AVReceiverTest, CountersCarryTheDelaysOfBothCaches)
+{
+    recv_.Start(42, false, kLoopback, kNoServer, 7);
+    TAVCounters c = recv_.Counters();
+    EXPECT_EQ(c.videoCacheMs, TVideoCache::kDefaultMaxCacheTick);
+    EXPECT_EQ(c.audioCacheMs, TAudioCache::kDefaultMaxCacheTick);
+    recv_.VideoCache().SetMaxCacheTick(700);
+    recv_.AudioRecv().SetMaxCacheTick(1300);
+    c = recv_.Counters();
+    EXPECT_EQ(c.videoCacheMs, 700u);
+    EXPECT_EQ(c.audioCacheMs, 1300u);
+}
+
 TEST_F(AVReceiverTest, TheOwnPanelDrawsCapturedFramesUntilSuspendedOrStopped)
 {
     const TBytes captured = test::CapturedFrame(320, 240, 1);
