@@ -13,7 +13,7 @@ namespace {
 
 class TWaveFileCaptureStream : public AudioStream {
 public:
-    explicit TWaveFileCaptureStream(std::vector<int16_t> samples) : samples_(std::move(samples)) {}
+    TWaveFileCaptureStream(std::vector<int16_t> samples, bool loop) : samples_(std::move(samples)), loop_(loop) {}
     ~TWaveFileCaptureStream() override { thread_.Stop(); }
 
     bool Start(TAudioStreamCallbacks callbacks, std::string& error) override
@@ -34,16 +34,24 @@ private:
                 callbacks_.ended("the capture file has ended");
             return false;
         }
-        const size_t count = std::min(block_.size(), samples_.size() - next_);
-        std::copy_n(samples_.begin() + static_cast<ptrdiff_t>(next_), count, block_.begin());
-        std::fill(block_.begin() + static_cast<ptrdiff_t>(count), block_.end(), int16_t{0});
-        next_ += count;
+        size_t filled = 0;
+        while (filled < block_.size() && next_ < samples_.size()) {
+            const size_t count = std::min(block_.size() - filled, samples_.size() - next_);
+            std::copy_n(samples_.begin() + static_cast<ptrdiff_t>(next_), count,
+                        block_.begin() + static_cast<ptrdiff_t>(filled));
+            filled += count;
+            next_ += count;
+            if (loop_ && next_ == samples_.size())
+                next_ = 0;
+        }
+        std::fill(block_.begin() + static_cast<ptrdiff_t>(filled), block_.end(), int16_t{0});
         if (callbacks_.block)
             callbacks_.block(block_);
         return true;
     }
 
     std::vector<int16_t> samples_;
+    const bool loop_;
     size_t next_ = 0;
     std::array<int16_t, kDeviceBlockSamples> block_{};
     TAudioStreamCallbacks callbacks_;
@@ -52,7 +60,7 @@ private:
 
 } // namespace
 
-TWaveFileCapture::TWaveFileCapture(std::string path) : path_(std::move(path)) {}
+TWaveFileCapture::TWaveFileCapture(std::string path, bool loop) : path_(std::move(path)), loop_(loop) {}
 
 std::vector<TAudioDeviceInfo> TWaveFileCapture::Devices() const
 {
@@ -80,7 +88,7 @@ std::unique_ptr<AudioStream> TWaveFileCapture::Open(const std::string& name, std
         error = path_ + ": not 16 kHz mono 16-bit PCM";
         return nullptr;
     }
-    return std::make_unique<TWaveFileCaptureStream>(std::move(wave.samples));
+    return std::make_unique<TWaveFileCaptureStream>(std::move(wave.samples), loop_);
 }
 
 } // namespace vlk

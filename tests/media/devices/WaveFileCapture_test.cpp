@@ -86,6 +86,28 @@ TEST(WaveFileCapture, DeliversTheWholeFileAtRealTimePaceThenEnds)
     EXPECT_EQ(captured.endings.size(), 1u);
 }
 
+TEST(WaveFileCapture, LoopingStartsTheFileOverWithoutAGapAndNeverEnds)
+{
+    test::TestDir dir;
+    // 0.2 s and a part block: every start over falls inside a block.
+    const std::vector<int16_t> input = Ramp(10 * kDeviceBlockSamples + 100);
+    const std::vector<uint8_t> wave = MakeWave(input, kDeviceSampleRate, 1);
+    dir.write("song.wav", std::string(wave.begin(), wave.end()));
+    TWaveFileCapture device((dir.path() / "song.wav").string(), true);
+    std::string error;
+    auto stream = device.Open("", error);
+    ASSERT_TRUE(stream) << error;
+    TCaptured captured;
+    ASSERT_TRUE(stream->Start(captured.Callbacks(), error)) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    stream->Stop();
+
+    ASSERT_GT(captured.Count(), 3 * input.size());
+    for (size_t i = 0; i < captured.samples.size(); ++i)
+        ASSERT_EQ(captured.samples[i], input[i % input.size()]) << "sample " << i;
+    EXPECT_TRUE(captured.endings.empty());
+}
+
 TEST(WaveFileCapture, NothingArrivesAfterStop)
 {
     test::TestDir dir;
