@@ -5,6 +5,7 @@
 #include "media/devices/WaveFilePlayback.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace vlk {
 
@@ -14,8 +15,10 @@ std::unique_ptr<AudioDevice> MakeAudioDevice(TAudioDirection direction)
     const char* file = std::getenv(capture ? "VLKCHAT_AUDIO_IN" : "VLKCHAT_AUDIO_OUT");
     if (!file || !*file)
         return std::make_unique<TPortAudioDevice>(direction);
-    if (capture)
-        return std::make_unique<TWaveFileCapture>(file);
+    if (capture) {
+        const char* loop = std::getenv("VLKCHAT_AUDIO_IN_LOOP");
+        return std::make_unique<TWaveFileCapture>(file, loop && std::string_view(loop) == "1");
+    }
     return std::make_unique<TWaveFilePlayback>(file);
 }
 
