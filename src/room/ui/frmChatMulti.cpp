@@ -283,6 +283,8 @@ void TfrmChatMulti::LayoutPanels()
     const QRect row(pnlMedia->mapTo(this, QPoint(0, 0)), pnlMedia->size());
     const int count = static_cast<int>(panels_.size());
     const TPanelSize size = RowPanelSize(count, row.width());
+    // As high as its panels, so that shrunk ones leave no gap over the chat.
+    pnlMedia->setFixedHeight(size.height);
     for (int i = 0; i < count; ++i) {
         const QRect home(row.left() + i * (size.width + kPanelGap), row.top(), size.width, size.height);
         // A panel the member moved stays where it is until the row itself moves.

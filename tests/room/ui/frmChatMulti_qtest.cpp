@@ -234,6 +234,7 @@ private slots:
                 const QRect panel = window->PublicPanel(i)->geometry();
                 QVERIFY2(window->rect().contains(panel), qPrintable(QString("panel %1 inside").arg(i)));
                 QVERIFY(panel.bottom() < chat.top());
+                QVERIFY2(chat.top() - panel.bottom() < 16, "no gap over the chat");
                 QVERIFY(panel.left() >= chat.left() && panel.right() <= chat.right());
                 QCOMPARE(panel.top(), control.top());
                 QVERIFY(!panel.intersects(control));
