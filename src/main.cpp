@@ -4,6 +4,7 @@
 #include "base/ui/QtClock.h"
 #include "hall/ui/frmRegister.h"
 #include "hall/ui/frmRoomHall.h"
+#include "media/MediaStation.h"
 #include "shell/StartUp.h"
 #include "shell/TextCipher.h"
 #include "shell/ui/GlobalDM.h"
@@ -75,7 +76,9 @@ int main(int argc, char* argv[])
     }
     vlk::DebugLog().info("logging in as {}", identity.UserID);
 
-    vlk::TfrmRoomHall hall(cfg, dm, identity);
+    // Before the hall, so that it outlives every room window.
+    vlk::TMediaStation media(cfg.AppPath);
+    vlk::TfrmRoomHall hall(cfg, dm, identity, media);
     bool roomOpened = false;
     QObject::connect(&hall, &vlk::TfrmRoomHall::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (screenshot) {

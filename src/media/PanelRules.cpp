@@ -22,6 +22,17 @@ TPanelSize LimitPanelSize(TPanelSize wanted, TPanelSize base)
     return {width + kPanelBorderWidth, height + kPanelCaptionHeight};
 }
 
+TPanelSize RowPanelSize(int count, int rowWidth)
+{
+    if (count <= 0)
+        return kPanelSize;
+    const int each = (rowWidth - (count - 1) * kPanelGap) / count;
+    if (each >= kPanelSize.width)
+        return kPanelSize;
+    const int picture = std::max(each - kPanelBorderWidth, kMinRowPictureWidth) / 4 * 4;
+    return {picture + kPanelBorderWidth, picture * 9 / 11 + kPanelCaptionHeight};
+}
+
 bool MicKindShown(uint8_t mask, TMicKind kind)
 {
     return kind == TMicKind::Out || (mask >> static_cast<int>(kind) & 1) != 0;

@@ -33,6 +33,17 @@ inline constexpr int kMaxPictureHeight = 480;
 // a multiple of 4 so that its rows stay whole 32-bit words for the scaler.
 TPanelSize LimitPanelSize(TPanelSize wanted, TPanelSize base);
 
+// A panel as the room window lays it out when there is room: a 220 x 180 picture.
+inline constexpr TPanelSize kPanelSize{222, 201};
+// The public panels stand in a row this far apart.
+inline constexpr int kPanelGap = 6;
+inline constexpr int kMinRowPictureWidth = 88;
+
+// The size of each of `count` public panels in a row `rowWidth` wide: kPanelSize while they all
+// fit, else as wide as fits, the picture 11:9 with a width that is a multiple of 4 and at least
+// kMinRowPictureWidth (a row too narrow even for that runs past its end).
+TPanelSize RowPanelSize(int count, int rowWidth);
+
 // The items of the mic menu, by the tag each sends.
 enum class TMicKind : uint8_t {
     Out = 0,

@@ -49,6 +49,32 @@ TEST(PanelRules, ResizeKeepsElevenToNineWithinTheLimits)
     }
 }
 
+TEST(PanelRules, RowPanelsKeepTheirSizeWhileTheyFitAndShrinkElevenToNine)
+{
+    const struct {
+        int count, rowWidth;
+        TPanelSize panel;
+    } cases[] = {
+        {3, 3 * 222 + 2 * kPanelGap, {222, 201}},
+        {1, 1000, {222, 201}},
+        {0, 0, {222, 201}},
+        // One pixel short: the picture of (677 - 12) / 3 - 2 = 219 rounds down to 216 x 176.
+        {3, 3 * 222 + 2 * kPanelGap - 1, {218, 197}},
+        {4, 500, {118, 21 + 116 * 9 / 11}},
+        // Too narrow even for the least picture: the row runs past its end.
+        {16, 500, {90, 93}},
+        {2, -40, {90, 93}},
+    };
+    for (const auto& c : cases) {
+        const TPanelSize got = RowPanelSize(c.count, c.rowWidth);
+        EXPECT_EQ(got, c.panel) << c.count << " in " << c.rowWidth << " -> " << got.width << "x" << got.height;
+        EXPECT_EQ((got.width - kPanelBorderWidth) % 4, 0);
+        if (c.count > 0 && got.width > kMinRowPictureWidth + kPanelBorderWidth) {
+            EXPECT_LE(c.count * got.width + (c.count - 1) * kPanelGap, c.rowWidth) << "the row fits";
+        }
+    }
+}
+
 TEST(PanelRules, MicMenuMaskShowsTheItemsOfItsBits)
 {
     const TMicKind all[] = {TMicKind::Out,

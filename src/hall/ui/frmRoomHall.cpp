@@ -43,8 +43,9 @@ constexpr int kButtonRightGap = 5;
 
 } // namespace
 
-TfrmRoomHall::TfrmRoomHall(TvlkChatCFG& cfg, TGlobalDM& dm, const TSessionIdentity& identity, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), cfg_(cfg), dm_(dm), typeCfg_(cfg.AppPath)
+TfrmRoomHall::TfrmRoomHall(TvlkChatCFG& cfg, TGlobalDM& dm, const TSessionIdentity& identity, TMediaStation& media,
+                           QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), cfg_(cfg), dm_(dm), media_(media), typeCfg_(cfg.AppPath)
 {
     user_.SetUserID(identity.UserID);
     user_.SetPasswordDigest(identity.PasswordDigest);
@@ -493,7 +494,7 @@ void TfrmRoomHall::OpenRoom(const std::string& localUserInfo, const std::string&
     sources.Levels = &typeCfg_;
     sources.WeekStars = &session_->WeekStars();
     sources.MonthStars = &session_->MonthStars();
-    auto* room = new TfrmChatMulti(cfg_, sources, catalogues_ ? &catalogues_->Emotions : nullptr, content_);
+    auto* room = new TfrmChatMulti(cfg_, sources, catalogues_ ? &catalogues_->Emotions : nullptr, media_, content_);
     room->OnExitRoom = [this](TfrmChatMulti* window, int32_t roomId, const QString& reason) {
         ExitRoom(window, roomId, reason);
     };

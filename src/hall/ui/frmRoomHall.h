@@ -28,6 +28,7 @@ namespace vlk {
 class TfrmChatMulti;
 class TGlobalDM;
 class THallWebPage;
+class TMediaStation;
 class TTabsBar;
 
 class TfrmRoomHall : public QWidget, private IHallView {
@@ -39,7 +40,9 @@ public:
     // A hall page that failed to load is tried again this often until it loads.
     static constexpr int kPageRetryMs = 10000;
 
-    TfrmRoomHall(TvlkChatCFG& cfg, TGlobalDM& dm, const TSessionIdentity& identity, QWidget* parent = nullptr);
+    // media: the program's media objects, which every room window shares; it outlives the hall.
+    TfrmRoomHall(TvlkChatCFG& cfg, TGlobalDM& dm, const TSessionIdentity& identity, TMediaStation& media,
+                 QWidget* parent = nullptr);
     ~TfrmRoomHall() override;
 
     // Starts the program again without arguments (Restart, changing the number); tests replace it.
@@ -112,6 +115,7 @@ private:
 
     TvlkChatCFG& cfg_;
     TGlobalDM& dm_;
+    TMediaStation& media_;
     TvlkTypeCFG typeCfg_;
     THallUserInfo user_;
     std::unique_ptr<THallSession> session_;

@@ -1,14 +1,18 @@
 #pragma once
 // A room's window inside the hall: one per room tab. It owns the room session and shows the room's
-// name and notice, the chat frame with its two screens and the editor, and the three user lists
-// ("朋友", "管理", "麦序") with their search box and the user menu.
+// name and notice, the row of public audio/video panels over the chat frame with its two screens
+// and the editor, and beside them the control frame over the three user lists ("朋友", "管理",
+// "麦序") with their search box and the user menu. It owns the member's sender and the panels; the
+// devices and media threads under them are the program's (TMediaStation).
 #include "room/RoomSession.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -18,17 +22,26 @@ class QTabWidget;
 namespace vlk {
 
 class TEmotion;
+class TFrameAV;
 class TFrameChat;
+class TFrameControl;
+class TGift;
+class TMediaStation;
 class TSubMenu;
 class TUserView;
+class TvlkAVSend;
 class TvlkChatCFG;
 
 class TfrmChatMulti : public QWidget, private IRoomHallLink {
     Q_OBJECT
 public:
-    // emotion: the emoticon catalogue (null: none); it outlives the window.
-    TfrmChatMulti(const TvlkChatCFG& cfg, TUserManageSources sources, const TEmotion* emotion,
+    // The mic flags hold two bits for each of at most this many public mics.
+    static constexpr int kMaxPublicPanels = 16;
+
+    // emotion: the emoticon catalogue (null: none); it and media outlive the window.
+    TfrmChatMulti(const TvlkChatCFG& cfg, TUserManageSources sources, const TEmotion* emotion, TMediaStation& media,
                   QWidget* parent = nullptr);
+    // Takes every panel off the sender and clears it, and stops the sender, before the room is left.
     ~TfrmChatMulti() override;
 
     // Takes the two records of the hall's handshake (raw bytes, as the hall received them) and enters.
@@ -42,6 +55,24 @@ public:
     TUserView* UserView(TUserListKind kind) const;
     TFrameChat* FrameChat() const { return frameChat; }
 
+    // The public panels, one per public mic of the room record, made on entering.
+    int PanelCount() const { return static_cast<int>(panels_.size()); }
+    // nullptr for an index the room has no panel for.
+    TFrameAV* PublicPanel(int index) const;
+    TFrameControl* FrameControl() const { return frmControl; }
+    TvlkAVSend& Sender() { return *sender_; }
+    // A floating panel of a private mic, the k-th one open (each 20 pixels further), over the room
+    // window; the one already open for the user when there is one.
+    TFrameAV* CreatePrivatePanel(int32_t userNumber, int k);
+    // nullptr when none is open for the user.
+    TFrameAV* PrivatePanel(int32_t userNumber) const;
+    // Takes the panel off the sender, clears and deletes it; nothing when none is open.
+    void FreePrivatePanel(int32_t userNumber);
+    // Starts sending the member's microphone and camera to the media server the room named: the
+    // devices AVSet.ini chooses, the member's MediaValue, and the microphone only while the
+    // control frame has it open.
+    void StartOwnStream(uint32_t address, uint16_t port);
+
     // Set by the hall.
     std::function<void(TfrmChatMulti* room, int32_t roomId, const QString& reason)> OnExitRoom;
     std::function<void(TfrmChatMulti* room)> OnAttention;
@@ -53,18 +84,37 @@ private:
     void ExitRoom(const std::string& reason) override;
     void Attention() override;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     void FormCreate();
     TUserView* MakeUserView(const char* name, TUserListKind kind);
     void WireFrameChat();
+    TFrameAV* MakePanel(const QString& name);
+    void CreatePanels(const TRoomInfo& room);
+    // Puts the public panels in their row over the chat, left to right.
+    void LayoutPanels();
+    // Takes the panel off the sender's monitors and clears it.
+    void ReleasePanel(TFrameAV* panel);
 
     const TvlkChatCFG& cfg_;
+    TMediaStation& media_;
+    // The hall's gift catalogue, or one of our own when the hall has none.
+    std::unique_ptr<TGift> ownGifts_;
+    const TGift* gifts_;
     std::unique_ptr<TRoomSession> session_;
+    std::unique_ptr<TvlkAVSend> sender_;
+    std::vector<TFrameAV*> panels_;
+    std::map<int32_t, TFrameAV*> privatePanels_;
 
     QLabel* lblRoomName;
     QLabel* lblRoomNotice;
     QSplitter* pnlBody;
+    QWidget* pnlChatSide;
+    // Where the row of public panels stands; the panels themselves float over it.
+    QWidget* pnlMedia;
     TFrameChat* frameChat;
     QWidget* pnlUsers;
+    TFrameControl* frmControl;
     QLineEdit* bsEditSearch;
     QTabWidget* pgcUser;
     TUserView* uvUser;

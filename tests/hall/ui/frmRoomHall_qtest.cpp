@@ -7,6 +7,7 @@
 #include "hall/ui/TabsBar.h"
 #include "hall/ui/frmLogout.h"
 #include "hall/ui/frmRoomHall.h"
+#include "media/MediaStation.h"
 #include "room/ui/frmChatMulti.h"
 #include "shell/TextCipher.h"
 #include "shell/ui/GlobalDM.h"
@@ -80,6 +81,7 @@ class frmRoomHallTest : public QObject {
     std::unique_ptr<TServerProcess> server_;
     std::unique_ptr<TvlkChatCFG> cfg_;
     std::unique_ptr<TGlobalDM> dm_;
+    std::unique_ptr<TMediaStation> media_;
     std::unique_ptr<TfrmRoomHall> hall_;
     int restarts_ = 0;
 
@@ -99,6 +101,7 @@ private slots:
         server_ = std::make_unique<TServerProcess>(dir_->appPath() + "vlkserver.json", Config(httpPort_), kAddress,
                                                    httpPort_);
         QVERIFY(server_->Ready());
+        media_ = std::make_unique<TMediaStation>(dir_->appPath());
     }
 
     void init()
@@ -108,7 +111,7 @@ private slots:
         cfg_->ServerAddresses = {inet_addr(kAddress.c_str())};
         cfg_->ServerCount = 1;
         dm_ = std::make_unique<TGlobalDM>(cfg_->AppPath);
-        hall_ = std::make_unique<TfrmRoomHall>(*cfg_, *dm_, TSessionIdentity{10001, Md5Hex("123456")});
+        hall_ = std::make_unique<TfrmRoomHall>(*cfg_, *dm_, TSessionIdentity{10001, Md5Hex("123456")}, *media_);
         hall_->StartProgramAgain = [this] { ++restarts_; };
         hall_->show();
         // Logged in once the page from the server has loaded and the status panel has gone.
@@ -345,7 +348,7 @@ private slots:
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(QString::fromStdString(dir_->appPath())));
         hall_.reset();
-        hall_ = std::make_unique<TfrmRoomHall>(*cfg_, *dm_, TSessionIdentity{10002, Md5Hex("123456")});
+        hall_ = std::make_unique<TfrmRoomHall>(*cfg_, *dm_, TSessionIdentity{10002, Md5Hex("123456")}, *media_);
         hall_->StartProgramAgain = [this] { ++restarts_; };
         hall_->show();
         auto* nick = hall_->findChild<QLabel*>("lblNick");

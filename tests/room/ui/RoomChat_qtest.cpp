@@ -6,6 +6,7 @@
 #include "chat/ui/vlkWebChat.h"
 #include "chat/ui/vlkWebEdit.h"
 #include "hall/ui/frmRoomHall.h"
+#include "media/MediaStation.h"
 #include "room/ui/UserView.h"
 #include "room/ui/frmChatMulti.h"
 #include "shell/IniFile.h"
@@ -49,6 +50,7 @@ std::string Config(uint16_t httpPort)
 struct Member {
     TvlkChatCFG cfg;
     std::unique_ptr<TGlobalDM> dm;
+    std::unique_ptr<TMediaStation> media;
     std::unique_ptr<TfrmRoomHall> hall;
 
     explicit Member(int32_t number)
@@ -57,7 +59,8 @@ struct Member {
         cfg.ServerAddresses = {inet_addr(kAddress.c_str())};
         cfg.ServerCount = 1;
         dm = std::make_unique<TGlobalDM>(cfg.AppPath);
-        hall = std::make_unique<TfrmRoomHall>(cfg, *dm, TSessionIdentity{number, Md5Hex("123456")});
+        media = std::make_unique<TMediaStation>(cfg.AppPath);
+        hall = std::make_unique<TfrmRoomHall>(cfg, *dm, TSessionIdentity{number, Md5Hex("123456")}, *media);
         hall->show();
     }
     bool PageLoaded() const { return hall->HallView()->url().toString().contains("hall.html"); }
