@@ -44,10 +44,15 @@ struct TFakeMedia : IRoomMediaView {
     {
         return (p.Kind == TMediaPanel::TKind::Public ? "pub" : "pri") + std::to_string(p.Key);
     }
+    // A public panel outside the window's array is a fault of the caller: it is recorded.
     int32_t* Slot(const TMediaPanel& p)
     {
-        if (p.Kind == TMediaPanel::TKind::Public)
-            return p.Key >= 0 && p.Key < static_cast<int>(pub.size()) ? &pub[static_cast<size_t>(p.Key)] : nullptr;
+        if (p.Kind == TMediaPanel::TKind::Public) {
+            if (p.Key >= 0 && p.Key < static_cast<int>(pub.size()))
+                return &pub[static_cast<size_t>(p.Key)];
+            Call("OutOfRange " + Name(p));
+            return nullptr;
+        }
         const auto it = pri.find(p.Key);
         return it == pri.end() ? nullptr : &it->second;
     }
@@ -543,6 +548,10 @@ TEST_F(MicsFixture, PanelIndexesFromTheServerOutsideThePanelsAreIgnored)
     Receive(address);
     EXPECT_TRUE(media.calls.empty());
     EXPECT_EQ(StateOf(kAnna), micstate::kPublic);
+    Receive(GotMic(kAnna, kAnna, 0, micstate::kPublic, 0));
+    media.calls.clear();
+    Receive(LeftMic(kAnna, kAnna, 7, 2));
+    EXPECT_TRUE(media.calls.empty());
     mode.SetPanelIndex(1);
     mode.SetModeFlag(true);
     Receive(mode);
@@ -968,6 +977,20 @@ TEST(RoomMics, AConfirmModeRequestIsAnsweredThroughTheDialog)
         EXPECT_EQ(sent[0].Accept(), accept);
         EXPECT_EQ(c.session.Mics().Viewers().size(), accept ? 1u : 0u);
     }
+}
+
+TEST_F(MicsFixture, ARequesterWhoLeftBeforeTheAnswerIsNoViewer)
+{
+    Receive(GotMic(kMe, kMe, 0, micstate::kPrivateConfirm, -1));
+    TOneToOneRequested request;
+    request.SetRequestingUser(kAnna);
+    request.SetNeedsConfirmation(true);
+    Receive(request);
+    TUserLeft left;
+    left.SetUserNumber(kAnna);
+    Receive(left);
+    media.answerConnection(true);
+    EXPECT_TRUE(session.Mics().Viewers().empty());
 }
 
 TEST_F(MicsFixture, ViewersArePresentUsersListedOnceAndGoWhenTheyLeave)
