@@ -37,7 +37,8 @@ class IRoomMediaView {
 public:
     virtual ~IRoomMediaView() = default;
 
-    // Panels. A public panel shows nobody while its broadcaster is 0.
+    // Panels. A public panel shows nobody while its broadcaster is 0; the public panels asked for
+    // are always below PanelCount(), the private ones always created and not yet freed.
     virtual int PanelCount() const = 0;
     virtual int32_t BroadcasterId(const TMediaPanel& panel) const = 0;
     virtual bool ReceiverActive(const TMediaPanel& panel) const = 0;
@@ -79,7 +80,7 @@ public:
     // A yes/no question with a caption; whether yes.
     virtual bool Confirm(const std::string& caption, const std::string& text) = 0;
     // Someone asks to watch the local user's confirm-mode private mic; the dialog stays open while
-    // the room runs and answers later.
+    // the room runs and answers later, never after the room was left.
     virtual void AskConnection(int32_t requester, const std::string& nickname,
                                std::function<void(bool accept)> answer) = 0;
     // The viewers of the local user's private mic; ban forbids one of them to watch.

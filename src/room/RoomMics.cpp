@@ -827,7 +827,7 @@ void TRoomMics::AddViewer(int32_t number, const std::string& nickname)
 {
     const bool listed = std::any_of(viewers_.begin(), viewers_.end(),
                                     [&](const TMicViewer& v) { return v.Number == number; });
-    if (!listed && viewers_.size() < kMaxViewers)
+    if (!listed)
         viewers_.push_back({number, nickname});
 }
 

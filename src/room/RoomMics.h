@@ -72,8 +72,6 @@ public:
     static constexpr uint32_t kMicTimeUpdate = 200;
     // A mic allowed this long or longer cannot be given more time.
     static constexpr int32_t kFixedMicTime = 60000000;
-    // The viewers of the local user's private mic are present users; the room's limit bounds them.
-    static constexpr size_t kMaxViewers = TUserManage::kMaxUsers;
 
     TRoomMics(IRoomCore& core, IChatFrameView& chat, IRoomHallLink& hall);
     void Register(TRoomDispatch& dispatch);
@@ -178,6 +176,7 @@ private:
     IRoomMediaView* view_ = nullptr;
     int myPanelIndex_ = -1;
     std::vector<int32_t> privatePanels_; // users, in creation order
+    // Present users only, dropped when they leave: the room's user limit bounds them.
     std::vector<TMicViewer> viewers_;
     uint32_t lastMicTimeTick_ = 0;
 };
