@@ -34,6 +34,8 @@ public:
     // A fun word above the phrase numbers: an action line.
     virtual void AddFunWord(const TChatUser& sender, const TChatUser& receiver, int32_t number, bool isPrivate) = 0;
     virtual void AddDice(const std::string& prefixHtml, int32_t first, int32_t second) = 0;
+    // A user's mic changed: who acted, whose mic, the new and the previous mic state.
+    virtual void AddMicState(const TChatUser& actor, const TChatUser& target, int32_t newState, int32_t oldState) = 0;
     // The loudspeaker's announcements (game wins).
     virtual void AddLabaText(const std::string& html) = 0;
     // A notice the member confirms (caption, text); it does not stop the room.

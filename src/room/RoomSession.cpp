@@ -14,8 +14,8 @@ TRoomSession::TRoomSession(std::string appPath, uint32_t clientId, IChatFrameVie
                            TUserManageSources sources, std::unique_ptr<TUDP> endpoint)
     : appPath_(std::move(appPath)), clientId_(clientId), chatView_(chatView), hall_(hall),
       channel_(std::move(endpoint)), signalling_(channel_, Cipher(), kQueueInterval),
-      users_(chatView, *this, std::move(sources)), chat_(*this, chatView, hall, appPath_), mics_(*this), admin_(*this),
-      gifts_(*this), lastAckTick_(GetTickCount())
+      users_(chatView, *this, std::move(sources)), chat_(*this, chatView, hall, appPath_), mics_(*this, chatView, hall),
+      admin_(*this), gifts_(*this), lastAckTick_(GetTickCount())
 {
     overTime_.SetExpiryHandler([this](const std::string& text) { AddSystem(2, TChatScreen::Private, text); });
     signalling_.BeforeDrain = [this] { return OnTick(); };
@@ -31,6 +31,7 @@ TRoomSession::TRoomSession(std::string appPath, uint32_t clientId, IChatFrameVie
     dispatch_.On<TUserLeft>(
         [this](const TUserLeft& left) { users_.UserLeft(static_cast<int32_t>(left.UserNumber())); });
     chat_.Register(dispatch_);
+    mics_.Register(dispatch_);
     admin_.Register(dispatch_);
 }
 
@@ -58,7 +59,7 @@ void TRoomSession::Leave()
     if (!entered_ || std::exchange(left_, true))
         return;
     signalling_.Stop();
-    mics_.LeaveMic();
+    mics_.LeaveRoom();
     SendLeaveRoom();
     channel_.SetActive(false);
 }
@@ -145,6 +146,7 @@ TRoomRights TRoomSession::GetRights() const
 void TRoomSession::RightsChanged()
 {
     users_.SetLocalUser(localUser_.UserNumber(), GetRights());
+    mics_.RightsChanged();
 }
 
 void TRoomSession::SetCrown(const TCrown& crown)

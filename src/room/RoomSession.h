@@ -60,9 +60,12 @@ public:
     // Takes the two records of the hall's handshake, opens the channel, starts the queue timer and
     // sends 20013.
     void EnterRoom(const TLocalUserInfo& localUser, const TRoomInfo& room);
-    // The leaving sequence: the local user's mic is left, 20015 sent, the channel closed. Runs once;
-    // the destructor runs it when nobody did.
+    // The leaving sequence: the panels cleared, the sender stopped, the local user's mic left, 20015
+    // sent, the channel closed. Runs once; the destructor runs it when nobody did.
     void Leave();
+    // The room window's panels, sender and dialogs; a room without one has no panels. Leaving uses
+    // the view, so it must still stand when Leave runs.
+    void AttachMediaView(IRoomMediaView& view) { mics_.AttachMediaView(view); }
 
     // Channel thread: deciphers, checks and queues (through the signalling session).
     void DoPackRecv(uint32_t address, uint16_t port, const uint8_t* data, size_t length);

@@ -373,6 +373,28 @@ void TUserManage::RemoveAll(IUserView& view)
     view.UserCountChange(0);
 }
 
+void TUserManage::ClearMicQueue()
+{
+    for (TAttached& list : views_)
+        if (list.Kind == TUserListKind::MicOrder)
+            RemoveAll(*list.View);
+}
+
+void TUserManage::MoveInMicQueue(int32_t number, TMoveDirec direction)
+{
+    for (TAttached& list : views_)
+        if (list.Kind == TUserListKind::MicOrder)
+            MoveUser(*list.View, number, direction);
+}
+
+int TUserManage::MicQueueLength() const
+{
+    for (const TAttached& list : views_)
+        if (list.Kind == TUserListKind::MicOrder)
+            return static_cast<int>(list.Rows.size());
+    return 0;
+}
+
 bool TUserManage::Lists(const TAttached& list, const TRoomUser& user) const
 {
     if (user.UserNumber() == 0)

@@ -151,6 +151,11 @@ public:
     bool MoveUser(IUserView& view, int32_t number, TMoveDirec direction);
     // Empties the view's rows (the mic queue is replaced whole).
     void RemoveAll(IUserView& view);
+    // The same on every attached mic order list: the room's rules see the queue, not its views.
+    void ClearMicQueue();
+    void MoveInMicQueue(int32_t number, TMoveDirec direction);
+    // Rows of the first attached mic order list; 0 without one.
+    int MicQueueLength() const;
 
     // 20121: a page of the present users.
     void UserListPage(const TUserListPage& page);
@@ -166,6 +171,8 @@ public:
     std::string uvUserSeal(int32_t sealNumber) const;
     // The role or level picture of a present user for the audio/video panels; empty when absent.
     std::string GetUserRolePic(int32_t number) const;
+    // The hall's gift catalogue; null without one.
+    const TGift* GiftCatalogue() const { return sources_.Gifts; }
 
     // Counts down the local user's seal; started by the user list page.
     TTimer tmr_Seal;

@@ -146,10 +146,10 @@ TEST(RoomDispatchTable, ACodeNobodyHandlesIsLoggedOnce)
     LogCapture log(spdlog::level::info);
     LiveRoom room;
     for (int i = 0; i < 3; ++i)
-        for (int32_t code : {8005, 81014, 99999})
+        for (int32_t code : {8005, 8008, 99999})
             room.Send(Raw(code, 64));
     room.Tick(9);
-    for (int32_t code : {8005, 81014, 99999})
+    for (int32_t code : {8005, 8008, 99999})
         EXPECT_EQ(log.Count("room command " + std::to_string(code) + " has no handler"), 1u) << code;
     room.ExpectTheRoomGoesOn(79);
 }

@@ -74,7 +74,7 @@ public:
     void AddLabaText(const std::string& html) override;
     void ShowNotice(const std::string& caption, const std::string& text) override;
     // Mic changes: private mic states on the private screen, the others on the public one.
-    void AddMicState(const TChatUser& actor, const TChatUser& target, int32_t newState, int32_t oldState);
+    void AddMicState(const TChatUser& actor, const TChatUser& target, int32_t newState, int32_t oldState) override;
     // Gift lines. The gift is the catalogue's record as the lines show it. Hidden by "屏蔽送礼消息" unless the member
     // receives it (the gift list always).
     void AddGiftList(TChatScreen screen, const TGiftParties& parties, int32_t count, const TGiftText& gift,

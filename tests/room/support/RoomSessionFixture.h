@@ -71,6 +71,12 @@ struct TFakeRoomView : IChatFrameView, IRoomHallLink {
         dice.push_back(prefix + " " + std::to_string(a) + "," + std::to_string(b));
     }
     void AddLabaText(const std::string& html) override { laba.push_back(html); }
+    std::vector<std::string> micStates; // "actor>user new<-previous"
+    void AddMicState(const TChatUser& actor, const TChatUser& target, int32_t newState, int32_t oldState) override
+    {
+        micStates.push_back(std::to_string(actor.number) + ">" + std::to_string(target.number) + " " +
+                            std::to_string(newState) + "<-" + std::to_string(oldState));
+    }
     void Attention() override { ++attention; }
     void ShowNotice(const std::string& caption, const std::string& text) override
     {
@@ -105,11 +111,13 @@ struct RoomClient {
     ClockScope scope{clock};
     TFakeRoomView view;
     TMemoryUDP* endpoint = new TMemoryUDP;
-    TRoomSession session{"/app/", 42, view, view, {}, std::unique_ptr<TUDP>(endpoint)};
+    TRoomSession session;
     TMemoryChannel server;
     std::vector<std::vector<uint8_t>> atServer; // plain messages, in arrival order
 
-    explicit RoomClient(const TLocalUserInfo& me = Me(), const TRoomInfo& room = Room(2))
+    explicit RoomClient(const TLocalUserInfo& me = Me(), const TRoomInfo& room = Room(2),
+                        TUserManageSources sources = {})
+        : session("/app/", 42, view, view, std::move(sources), std::unique_ptr<TUDP>(endpoint))
     {
         server.channel.OnReceive = [this](uint32_t, uint16_t, const uint8_t* d, size_t n) {
             std::vector<uint8_t> plain(d, d + n);
