@@ -77,8 +77,9 @@ public:
 
     // Dialogs. The paid-mic condition: nothing when cancelled.
     virtual std::optional<TPaidMicCondition> AskPaidMicCondition() = 0;
-    // A yes/no question with a caption; whether yes.
-    virtual bool Confirm(const std::string& caption, const std::string& text) = 0;
+    // A yes/no question with a caption that does not block the room; yes is called on yes, never
+    // after the room was left.
+    virtual void Confirm(const std::string& caption, const std::string& text, std::function<void()> yes) = 0;
     // Someone asks to watch the local user's confirm-mode private mic; the dialog stays open while
     // the room runs and answers later, never after the room was left.
     virtual void AskConnection(int32_t requester, const std::string& nickname,
@@ -86,9 +87,8 @@ public:
     // The viewers of the local user's private mic; ban forbids one of them to watch.
     virtual void ShowViewers(const std::vector<TMicViewer>& viewers, std::function<void(int32_t number)> ban) = 0;
 
-    // The gift frame: who receives the next gift, and the coin balance.
+    // The gift frame: who receives the next gift.
     virtual void SetGiftReceiver(int32_t number, const std::string& nickname) = 0;
-    virtual void ShowCoins(int32_t coins) = 0;
 };
 
 } // namespace vlk

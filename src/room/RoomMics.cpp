@@ -893,13 +893,11 @@ void TRoomMics::OnPaidMicPrice(const TPaidMicPrice& m)
         return;
     const std::string question = "查看该用户私麦,需要向其赠送[" + std::to_string(m.GiftCount()) + "]个[" +
                                  Trim(gift->Name()) + "]";
-    if (!view_->Confirm(roomtext::kPaidMicCaption, question))
-        return;
     TWatchPaidMic request(core_.Identity());
     request.SetMicOwner(m.MicOwner());
     request.SetGiftNumber(m.GiftNumber());
     request.SetGiftCount(m.GiftCount());
-    core_.Send(request);
+    view_->Confirm(roomtext::kPaidMicCaption, question, [this, request] { core_.Send(request); });
 }
 
 void TRoomMics::OnPaidMicGiftFailed(const TPaidMicGiftFailed& m)
@@ -908,8 +906,9 @@ void TRoomMics::OnPaidMicGiftFailed(const TPaidMicGiftFailed& m)
     if (!line)
         return;
     core_.AddSystem(line->Kind, TChatScreen::Private, line->Text);
-    if (m.Reason() == 19 && view_)
-        view_->ShowCoins(m.Coins());
+    // The gift frame shows the balance the local user's record keeps.
+    if (m.Reason() == 19)
+        core_.EditLocalUser().SetCoins(m.Coins());
 }
 
 void TRoomMics::OnPaidMicEnded(const TPaidMicEnded& m)

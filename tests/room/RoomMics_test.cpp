@@ -38,7 +38,6 @@ struct TFakeMedia : IRoomMediaView {
     std::vector<int32_t> connectionAsks;
     std::vector<TMicViewer> shownViewers;
     std::function<void(int32_t)> banViewer;
-    int32_t coins = -1;
 
     static std::string Name(const TMediaPanel& p)
     {
@@ -129,10 +128,11 @@ struct TFakeMedia : IRoomMediaView {
         ++conditionAsked;
         return condition;
     }
-    bool Confirm(const std::string& caption, const std::string& text) override
+    void Confirm(const std::string& caption, const std::string& text, std::function<void()> yes) override
     {
         questions.push_back(caption + ":" + text);
-        return confirmAnswer;
+        if (confirmAnswer)
+            yes();
     }
     void AskConnection(int32_t requester, const std::string&, std::function<void(bool)> answer) override
     {
@@ -148,7 +148,6 @@ struct TFakeMedia : IRoomMediaView {
     {
         Call("GiftReceiver " + std::to_string(number));
     }
-    void ShowCoins(int32_t c) override { coins = c; }
 };
 
 // The mic order list "麦序" as the room window draws it.
@@ -1124,10 +1123,10 @@ TEST_F(MicsFixture, APaidMicGiftFailureForLackOfCoinsShowsTheBalance)
     failed.SetReason(1);
     failed.SetCoins(77);
     Receive(failed);
-    EXPECT_EQ(media.coins, -1);
+    EXPECT_NE(session.LocalUser().Coins(), 77);
     failed.SetReason(19);
     Receive(failed);
-    EXPECT_EQ(media.coins, 77);
+    EXPECT_EQ(session.LocalUser().Coins(), 77);
     EXPECT_EQ(view.system, (std::vector<std::string>{"2/0 当前用户已经不在收费麦，送礼失败，连接收费麦失败！",
                                                      "2/0 余额不够，发送收费麦礼品失败，连接收费麦失败！"}));
 }

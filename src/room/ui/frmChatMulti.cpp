@@ -4,6 +4,7 @@
 #include "chat/ui/FrameChat.h"
 #include "chat/ui/vlkWebEdit.h"
 #include "gifts/Gift.h"
+#include "gifts/ui/frmFeeMicGift.h"
 #include "media/MediaStation.h"
 #include "media/PanelRules.h"
 #include "media/ui/FrameAV.h"
@@ -12,6 +13,8 @@
 #include "media/video/vlkAVSend.h"
 #include "room/ui/SubMenu.h"
 #include "room/ui/UserView.h"
+#include "room/ui/frmPriMicMng.h"
+#include "room/ui/frmReqVideo.h"
 #include "shell/TextHelpers.h"
 #include "shell/ui/ShellHelpers.h"
 #include "shell/vlkChatCFG.h"
@@ -51,12 +54,14 @@ TfrmChatMulti::TfrmChatMulti(const TvlkChatCFG& cfg, TUserManageSources sources,
     session_ = std::make_unique<TRoomSession>(cfg.AppPath, static_cast<uint32_t>(cfg.ClientID), *frameChat,
                                               static_cast<IRoomHallLink&>(*this), std::move(sources));
     FormCreate();
+    session_->AttachMediaView(*this);
 }
 
 TfrmChatMulti::~TfrmChatMulti()
 {
-    // No panel may be called by the sender once it goes, nor play on the program's media threads
-    // once it is cleared.
+    // Leaving clears the panels and stops the sender before the mic is left; then no panel may be
+    // called by the sender once it goes, nor play on the program's media threads once it is cleared.
+    session_->Leave();
     for (const auto& [user, panel] : privatePanels_)
         ReleasePanel(panel);
     for (TFrameAV* panel : panels_)
@@ -149,9 +154,20 @@ void TfrmChatMulti::FormCreate()
 
     mnuUser = new TSubMenu(this);
     mnuUser->MenuEvent = [this](QAction*, int32_t userId, SubMenuEnum item) {
-        if (item == smeSelectUse || item == smeSelectGive)
-            session_->Users().uvUserSelectUser(userId);
+        switch (item) {
+        case smeSelectUse:
+        case smeSelectGive: session_->Users().uvUserSelectUser(userId); break;
+        case smeReqVideo: session_->Mics().ConnectPrivateMic(userId); break;
+        case smeHoldUpMic:
+        case smeHoldDownMic: session_->Mics().HoldMic(userId); break;
+        case smeAddMicTime: session_->Mics().AddMicTime(userId); break;
+        default: break;
+        }
     };
+    mnuUser->MicOrderMenuEvent = [this](QAction*, int32_t userId, TMoveDirec direction) {
+        session_->Mics().MoveInMicQueue(userId, session_->Users().RowOf(*uvMicOrder, userId), direction);
+    };
+    WireFrameControl();
     ApplyLayout();
     // The panels float over their row: they follow it wherever the layout moves it.
     for (QWidget* moving : {static_cast<QWidget*>(pnlBody), pnlChatSide, pnlMedia})
@@ -179,6 +195,7 @@ void TfrmChatMulti::WireFrameChat()
         if (roomId != RoomID() && OnGoToRoom)
             OnGoToRoom(roomId);
     };
+    frameChat->OnFrameReqVideo = [this](int32_t user) { session_->Mics().ConnectPrivateMic(user); };
     frameChat->OnGetUser = [this](int32_t number) -> std::optional<TEnteringUser> {
         const TRoomUser* user = session_->Users().PresentUser(number);
         return user ? std::optional(user->Entering()) : std::nullopt;
@@ -259,7 +276,58 @@ TFrameAV* TfrmChatMulti::MakePanel(const QString& name)
     panel->OnGetUserRolePic = [this](TFrameAV*, uint32_t userId) {
         return Q(session_->Users().GetUserRolePic(static_cast<int32_t>(userId)));
     };
+    WirePanel(panel);
     return panel;
+}
+
+void TfrmChatMulti::WirePanel(TFrameAV* panel)
+{
+    TRoomMics& mics = session_->Mics();
+    const auto on = [this, panel, &mics](auto signal, void (TRoomMics::*handler)(const TMediaPanel&)) {
+        connect(panel, signal, this, [this, &mics, handler](TFrameAV* from) { (mics.*handler)(PanelOf(from)); });
+    };
+    on(&TFrameAV::OnTurnOffAudio, &TRoomMics::OnTurnOffAudio);
+    on(&TFrameAV::OnTurnOnAudio, &TRoomMics::OnTurnOnAudio);
+    on(&TFrameAV::OnTurnOffAV, &TRoomMics::OnTurnOffAV);
+    on(&TFrameAV::OnTurnOnAV, &TRoomMics::OnTurnOnAV);
+    on(&TFrameAV::OnStartRecordRequest, &TRoomMics::OnStartRecordRequest);
+    const auto forUser = [this, panel](auto signal, auto handler) {
+        connect(panel, signal, this, [handler](TFrameAV* from, uint32_t) { handler(from); });
+    };
+    forUser(&TFrameAV::OnClosePanel, [this, &mics](TFrameAV* from) { mics.OnClosePanel(PanelOf(from)); });
+    forUser(&TFrameAV::OnChatWith, [this, &mics](TFrameAV* from) { mics.OnChatWith(PanelOf(from)); });
+    forUser(&TFrameAV::OnGiveMenu, [this, &mics](TFrameAV* from) { mics.OnGiveMenu(PanelOf(from)); });
+    forUser(&TFrameAV::OnUserInfo, [this, &mics](TFrameAV* from) { mics.OnUserInfo(PanelOf(from)); });
+    forUser(&TFrameAV::OnHoldMic,
+            [&mics](TFrameAV* from) { mics.HoldMic(static_cast<int32_t>(from->BroadcasterId())); });
+    forUser(&TFrameAV::OnAddMicTime,
+            [&mics](TFrameAV* from) { mics.AddMicTime(static_cast<int32_t>(from->BroadcasterId())); });
+}
+
+void TfrmChatMulti::WireFrameControl()
+{
+    TRoomMics& mics = session_->Mics();
+    connect(frmControl, &TFrameControl::OnMicKind, this, [&mics](int kind) { mics.OnMicKind(kind); });
+    connect(frmControl, &TFrameControl::OnMicSwitch, this, [&mics](bool) { mics.OnMicSwitch(); });
+    connect(frmControl, &TFrameControl::OnMuteSwitch, this, [&mics](bool) { mics.OnMuteSwitch(); });
+    connect(frmControl, &TFrameControl::OnMyPrivateMic, this, [&mics](QAction*) { mics.OnMyPrivateMic(); });
+}
+
+TFrameAV* TfrmChatMulti::Panel(const TMediaPanel& panel) const
+{
+    return panel.Kind == TMediaPanel::TKind::Public ? PublicPanel(panel.Key) : PrivatePanel(panel.Key);
+}
+
+TMediaPanel TfrmChatMulti::PanelOf(const TFrameAV* panel) const
+{
+    const auto at = std::find(panels_.begin(), panels_.end(), panel);
+    if (at != panels_.end())
+        return TMediaPanel::Public(static_cast<int>(at - panels_.begin()));
+    for (const auto& [user, open] : privatePanels_)
+        if (open == panel)
+            return TMediaPanel::Private(user);
+    // A panel being freed: its user's private panel, which the rules know is gone.
+    return TMediaPanel::Private(static_cast<int32_t>(panel->BroadcasterId()));
 }
 
 void TfrmChatMulti::CreatePanels(const TRoomInfo& room)
@@ -306,10 +374,10 @@ TFrameAV* TfrmChatMulti::PublicPanel(int index) const
     return index >= 0 && index < PanelCount() ? panels_[static_cast<size_t>(index)] : nullptr;
 }
 
-TFrameAV* TfrmChatMulti::CreatePrivatePanel(int32_t userNumber, int k)
+void TfrmChatMulti::CreatePrivatePanel(int32_t userNumber, int k)
 {
-    if (TFrameAV* open = PrivatePanel(userNumber))
-        return open;
+    if (PrivatePanel(userNumber))
+        return;
     TFrameAV* panel = MakePanel(QStringLiteral("AVRecvPri_%1").arg(userNumber));
     panel->SetPanelMode(TFrameAV::kPrivateMicMode);
     panel->SetBounds(
@@ -317,7 +385,6 @@ TFrameAV* TfrmChatMulti::CreatePrivatePanel(int32_t userNumber, int k)
     panel->show();
     panel->raise();
     privatePanels_[userNumber] = panel;
-    return panel;
 }
 
 TFrameAV* TfrmChatMulti::PrivatePanel(int32_t userNumber) const
@@ -349,6 +416,160 @@ void TfrmChatMulti::StartOwnStream(uint32_t address, uint16_t port)
     sender_->AudioSend().Sender().SetDevice(media_.MicrophoneName());
     sender_->Start(0, address, port, media_.CameraIndex(), cfg_.MediaValue);
     sender_->SetAudio(!frmControl->MicClosed());
+}
+
+int32_t TfrmChatMulti::BroadcasterId(const TMediaPanel& panel) const
+{
+    TFrameAV* shown = Panel(panel);
+    return shown ? static_cast<int32_t>(shown->BroadcasterId()) : 0;
+}
+
+bool TfrmChatMulti::ReceiverActive(const TMediaPanel& panel) const
+{
+    TFrameAV* shown = Panel(panel);
+    return shown && shown->Receiver().Active();
+}
+
+void TfrmChatMulti::StartAV(const TMediaPanel& panel, int32_t user, bool own, uint32_t address, uint16_t port)
+{
+    TFrameAV* shown = Panel(panel);
+    if (!shown)
+        return;
+    const TRoomUser* present = session_->Users().PresentUser(user);
+    const std::string nick = present ? present->Nickname() : std::string();
+    shown->StartAV(static_cast<uint32_t>(user), Q(nick), own, address, port, cfg_.MediaValue);
+}
+
+void TfrmChatMulti::ClearAV(const TMediaPanel& panel)
+{
+    if (TFrameAV* shown = Panel(panel))
+        shown->ClearAV();
+}
+
+void TfrmChatMulti::SetPanelMode(const TMediaPanel& panel, int mode)
+{
+    if (TFrameAV* shown = Panel(panel))
+        shown->SetPanelMode(mode);
+}
+
+void TfrmChatMulti::SetAudioOn(const TMediaPanel& panel, bool on)
+{
+    if (TFrameAV* shown = Panel(panel))
+        shown->SetAudioOn(on);
+}
+
+void TfrmChatMulti::SetAVOn(const TMediaPanel& panel, bool on)
+{
+    if (TFrameAV* shown = Panel(panel))
+        shown->SetAVOn(on);
+}
+
+void TfrmChatMulti::SetMicTime(const TMediaPanel& panel, int32_t msLeft)
+{
+    if (TFrameAV* shown = Panel(panel))
+        shown->SetMicTime(msLeft);
+}
+
+bool TfrmChatMulti::StartRecording(const TMediaPanel& panel)
+{
+    // Panels do not record yet: the requester is told the recording failed.
+    DebugLog().info("room {}: no recording for the panel of {}", RoomID(), BroadcasterId(panel));
+    return false;
+}
+
+void TfrmChatMulti::SenderStop()
+{
+    sender_->Stop();
+}
+
+void TfrmChatMulti::SenderStopAll()
+{
+    sender_->StopAll();
+}
+
+bool TfrmChatMulti::SenderRunning() const
+{
+    return sender_->Active();
+}
+
+void TfrmChatMulti::SenderSetAudio(bool on)
+{
+    sender_->SetAudio(on);
+}
+
+void TfrmChatMulti::SenderVideoEnabled(bool on)
+{
+    sender_->SetVideoEnabled(on);
+}
+
+void TfrmChatMulti::AddMonitor(const TMediaPanel& panel)
+{
+    if (TFrameAV* shown = Panel(panel))
+        sender_->AddMonitor(&shown->Receiver().Receiver());
+}
+
+void TfrmChatMulti::RemoveMonitor(const TMediaPanel& panel)
+{
+    if (TFrameAV* shown = Panel(panel))
+        sender_->RemoveMonitor(&shown->Receiver().Receiver());
+}
+
+bool TfrmChatMulti::MicClosed() const
+{
+    return frmControl->MicClosed();
+}
+
+bool TfrmChatMulti::Muted() const
+{
+    return frmControl->Muted();
+}
+
+bool TfrmChatMulti::RecordAllowed() const
+{
+    return frmControl->RecordAllowed();
+}
+
+void TfrmChatMulti::SetMicMenuMask(uint8_t mask)
+{
+    frmControl->SetMicMenuMask(mask);
+}
+
+std::optional<TPaidMicCondition> TfrmChatMulti::AskPaidMicCondition()
+{
+    TfrmFeeMicGift dialog(*gifts_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return TPaidMicCondition{dialog.GiftNumber(), dialog.Count()};
+}
+
+void TfrmChatMulti::Confirm(const std::string& caption, const std::string& text, std::function<void()> yes)
+{
+    AskYesNo(this, QMessageBox::Question, Q(caption), Q(text), [yes = std::move(yes)](bool answer) {
+        if (answer)
+            yes();
+    });
+}
+
+void TfrmChatMulti::AskConnection(int32_t requester, const std::string& nickname, std::function<void(bool)> answer)
+{
+    TfrmReqVideo::Show(
+        requester, Q(nickname),
+        [answer = std::move(answer)](int32_t, const QString&, bool accepted) { answer(accepted); }, this);
+}
+
+void TfrmChatMulti::ShowViewers(const std::vector<TMicViewer>& viewers, std::function<void(int32_t)> ban)
+{
+    auto* dialog = new TfrmPriMicMng(this);
+    for (const TMicViewer& viewer : viewers)
+        dialog->AddViewer(viewer.Number, Q(viewer.Nickname));
+    dialog->OnDelete = std::move(ban);
+    dialog->show();
+}
+
+void TfrmChatMulti::SetGiftReceiver(int32_t number, const std::string&)
+{
+    // The gift receiver is the user selected in the lists.
+    session_->Users().uvUserSelectUser(number);
 }
 
 void TfrmChatMulti::ExitRoom(const std::string& reason)

@@ -252,9 +252,12 @@ private slots:
     void privatePanelsFloatAtTheirOffsetsAndGo()
     {
         const auto window = Enter(1, 1);
-        TFrameAV* first = window->CreatePrivatePanel(10002, 0);
-        TFrameAV* second = window->CreatePrivatePanel(10003, 1);
-        QCOMPARE(window->CreatePrivatePanel(10002, 5), first);
+        window->CreatePrivatePanel(10002, 0);
+        window->CreatePrivatePanel(10003, 1);
+        TFrameAV* first = window->PrivatePanel(10002);
+        TFrameAV* second = window->PrivatePanel(10003);
+        window->CreatePrivatePanel(10002, 5);
+        QCOMPARE(window->PrivatePanel(10002), first);
         for (const auto& [panel, user, at] :
              {std::tuple{first, 10002, QPoint(100, 6)}, {second, 10003, QPoint(120, 26)}}) {
             QCOMPARE(panel->objectName(), QString("AVRecvPri_%1").arg(user));
@@ -297,7 +300,8 @@ private slots:
         auto window = Enter(1, 1);
         TFrameAV* own = window->PublicPanel(0);
         StartOwnPanel(*window, *own, server);
-        TFrameAV* privatePanel = window->CreatePrivatePanel(kMe, 0);
+        window->CreatePrivatePanel(kMe, 0);
+        TFrameAV* privatePanel = window->PrivatePanel(kMe);
         privatePanel->StartAV(kMe, "小夜曲", true, test::kLoopback, server.Port(), cfg_.MediaValue);
         window->Sender().AddMonitor(&privatePanel->Receiver().Receiver());
         QTRY_VERIFY(server.Count(media::kVideoChannel) > 0);
