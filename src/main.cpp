@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +52,8 @@ int main(int argc, char* argv[])
     if (QFile::exists(icon))
         QApplication::setWindowIcon(QIcon(icon));
 
+    if (const char* open = std::getenv("VLKCHAT_MIC_OPEN"); open && std::string_view(open) == "1")
+        cfg.MicOpenAtStart = true;
     vlk::TGlobalDM dm(cfg.AppPath);
     std::unique_ptr<vlk::Screenshot> screenshot;
     if (const char* file = std::getenv("VLKCHAT_SCREENSHOT"); file && *file)

@@ -24,6 +24,9 @@ public:
     std::string IPLookupURL;
     std::string RechargeURL = kHomePageURL;
     bool StartedFromCommandLine = false;
+    // Room windows open with the microphone switched on (VLKCHAT_MIC_OPEN=1: a sample member who
+    // sings by itself); otherwise it starts closed until the member opens it.
+    bool MicOpenAtStart = false;
     bool RememberPassword = false;
     std::string PlainPassword;
     int32_t ServerCount = 0;

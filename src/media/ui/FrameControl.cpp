@@ -186,7 +186,12 @@ bool TFrameControl::RecordAllowed() const
 
 void TFrameControl::imgMicClick()
 {
-    micClosed_ = !micClosed_;
+    SetMicClosed(!micClosed_);
+}
+
+void TFrameControl::SetMicClosed(bool closed)
+{
+    micClosed_ = closed;
     ShowMicSwitch();
     emit OnMicSwitch(micClosed_);
 }

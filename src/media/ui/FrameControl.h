@@ -34,6 +34,8 @@ public:
     void SetRoomConfigEnabled(bool on);
     bool RecordAllowed() const;
     bool MicClosed() const { return micClosed_; }
+    // Switches the microphone as its button does.
+    void SetMicClosed(bool closed);
     bool Muted() const { return muted_; }
 
 signals:

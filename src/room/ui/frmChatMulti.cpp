@@ -168,6 +168,8 @@ void TfrmChatMulti::FormCreate()
         session_->Mics().MoveInMicQueue(userId, session_->Users().RowOf(*uvMicOrder, userId), direction);
     };
     WireFrameControl();
+    if (cfg_.MicOpenAtStart)
+        frmControl->SetMicClosed(false);
     ApplyLayout();
     // The panels float over their row: they follow it wherever the layout moves it.
     for (QWidget* moving : {static_cast<QWidget*>(pnlBody), pnlChatSide, pnlMedia})

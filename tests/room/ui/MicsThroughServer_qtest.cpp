@@ -1,0 +1,311 @@
+// Three members in the rooms of a real vlkserver, each through a hall window of its own in this
+// process with devices of its own: the test camera, a microphone that plays a tone of its own pitch
+// and a loudspeaker that writes a WAV. They take the public mic and are seen and heard in the
+// others' panels, queue for it and move up, open a private mic that needs the owner's consent, are
+// refused where their rights end, and run out of mic time.
+#include "base/ui/QtClock.h"
+#include "chat/ui/FrameChat.h"
+#include "chat/ui/vlkWebChat.h"
+#include "hall/ui/frmRoomHall.h"
+#include "media/MediaStation.h"
+#include "media/audio/WaveFile.h"
+#include "media/support/ToneFit.h"
+#include "media/ui/FrameAV.h"
+#include "media/ui/FrameControl.h"
+#include "media/ui/vlkAVRecv.h"
+#include "room/ui/frmChatMulti.h"
+#include "room/ui/frmReqVideo.h"
+#include "shell/TextCipher.h"
+#include "shell/ui/GlobalDM.h"
+#include "support/ServerProcess.h"
+#include "support/TestDir.h"
+#include "support/ui/WidgetPixels.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+using namespace vlk;
+using namespace vlk::test;
+
+namespace {
+
+const std::string kAddress = "127.0.0.62";
+constexpr int32_t kA = 10001, kB = 10002, kC = 10003;
+// The room where a public mic is held for a few seconds only.
+constexpr int32_t kTimedRoom = 502;
+constexpr int kMicSeconds = 6;
+constexpr uint32_t kRate = 16000;
+
+std::string Config(uint16_t httpPort)
+{
+    const std::string digest = Md5Hex("123456");
+    const auto account = [&](int32_t number, const char* nick) {
+        return R"({"number": )" + std::to_string(number) + R"(, "passwordMd5": ")" + digest + R"(", "nickname": ")" +
+               nick + R"("})";
+    };
+    // 小红 administers the room: she may watch a private mic that needs its owner's consent, which a
+    // plain member like 阿强 may not.
+    return R"({"listen": ")" + kAddress + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
+      "accounts": [)" + account(kA, "小明") +
+           ", " + account(kB, "小红") + ", " + account(kC, "阿强") + R"(],
+      "rooms": [{"number": 501, "name": "音乐大厅", "line": 1, "publicMics": 1, "admins": [10002]},
+                {"number": 502, "name": "K歌之王", "line": 2, "publicMics": 1, "freeMicSeconds": )" +
+           std::to_string(kMicSeconds) + "}]}";
+}
+
+// One member's hall window with the member's own media station.
+struct Member {
+    int32_t number;
+    std::string heard;
+    TvlkChatCFG cfg;
+    std::unique_ptr<TGlobalDM> dm;
+    std::unique_ptr<TMediaStation> media;
+    std::unique_ptr<TfrmRoomHall> hall;
+
+    // microphone: a WAV the member's microphone plays over and over; heard: where the loudspeaker
+    // writes.
+    Member(int32_t n, const std::string& microphone, std::string heardFile) : number(n), heard(std::move(heardFile))
+    {
+        cfg.LoadGlobal();
+        cfg.ServerAddresses = {inet_addr(kAddress.c_str())};
+        cfg.ServerCount = 1;
+        dm = std::make_unique<TGlobalDM>(cfg.AppPath);
+        // The station picks its devices from the environment as it is made.
+        setenv("VLKCHAT_CAMERA", "test", 1);
+        setenv("VLKCHAT_AUDIO_IN", microphone.c_str(), 1);
+        setenv("VLKCHAT_AUDIO_IN_LOOP", "1", 1);
+        setenv("VLKCHAT_AUDIO_OUT", heard.c_str(), 1);
+        media = std::make_unique<TMediaStation>(cfg.AppPath);
+        for (const char* name : {"VLKCHAT_CAMERA", "VLKCHAT_AUDIO_IN", "VLKCHAT_AUDIO_IN_LOOP", "VLKCHAT_AUDIO_OUT"})
+            unsetenv(name);
+        hall = std::make_unique<TfrmRoomHall>(cfg, *dm, TSessionIdentity{number, Md5Hex("123456")}, *media);
+        hall->resize(1024, 692);
+        hall->show();
+    }
+    ~Member()
+    {
+        hall.reset();
+        media.reset();
+    }
+    bool PageLoaded() const { return hall->HallView()->url().toString().contains("hall.html"); }
+    void Enter(int32_t room) const
+    {
+        hall->HallView()->page()->runJavaScript(QString("location.href = 'vlkroomid:%1,0';").arg(room));
+    }
+    TfrmChatMulti* Room(int32_t room = 501) const { return hall->RoomWindow(room); }
+    TRoomMics& Mics(int32_t room = 501) const { return Room(room)->Session().Mics(); }
+    QString Public(int32_t room = 501) const { return Room(room)->FrameChat()->PublicScreen()->toPlainText(); }
+    QString Private(int32_t room = 501) const { return Room(room)->FrameChat()->PrivateScreen()->toPlainText(); }
+    TFrameAV* Panel(int32_t room = 501) const { return Room(room)->PublicPanel(0); }
+    // The mic menu's item of the kind, as the member picks it.
+    void AskMic(int kind, int32_t room = 501) const { emit Room(room)->FrameControl()->OnMicKind(kind); }
+    uint32_t ShownOn(TFrameAV* panel) const { return panel ? panel->BroadcasterId() : 0; }
+    // The loudspeaker's last second: how strong the tone of `hz` is in it.
+    TToneFit HeardTone(double hz) const
+    {
+        std::ifstream in(heard, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        TWaveData wave;
+        std::string error;
+        if (!ParseWave(bytes, wave, error) || wave.samples.size() < kRate)
+            return {};
+        return FitTone(wave.samples, wave.samples.size() - kRate, kRate, hz, kRate);
+    }
+};
+
+// The test pattern's colour bars, which an empty panel does not show.
+bool ShowsPattern(TFrameAV* panel)
+{
+    auto* picture = panel->findChild<TvlkAVRecv*>("vlkvrcv1");
+    return ShowsColour(*picture, QColor(0, 255, 0)) && ShowsColour(*picture, QColor(255, 0, 255));
+}
+
+void WriteTone(const std::filesystem::path& file, double hz)
+{
+    const std::vector<int16_t> samples = Sine(hz, kRate, 2 * kRate, 8000);
+    const std::vector<uint8_t> bytes = MakeWave(samples, kRate, 1);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+class MicsThroughServerTest : public QObject {
+    Q_OBJECT
+
+    QtClock clock_;
+    std::unique_ptr<ClockScope> scope_;
+    std::unique_ptr<TestDir> dir_;
+    std::unique_ptr<TServerProcess> server_;
+    std::unique_ptr<Member> a_, b_, c_;
+
+    void EnterAll(int32_t room)
+    {
+        for (Member* m : {a_.get(), b_.get(), c_.get()}) {
+            m->Enter(room);
+            QTRY_VERIFY_WITH_TIMEOUT(m->Room(room), 10000);
+            QTest::qWait(THallSession::kEnterThrottle);
+        }
+        for (Member* m : {a_.get(), b_.get(), c_.get()})
+            QTRY_COMPARE_WITH_TIMEOUT(m->Room(room)->Session().Users().Count(), 3, 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        scope_ = std::make_unique<ClockScope>(clock_);
+        dir_ = std::make_unique<TestDir>();
+        for (const char* folder : {"Picture", "CSS", "Skin"})
+            std::filesystem::copy(std::filesystem::path(VLK_BIN_DIR) / folder, dir_->path() / folder,
+                                  std::filesystem::copy_options::recursive);
+        const uint16_t httpPort = FreeTcpPort(kAddress);
+        server_ = std::make_unique<TServerProcess>(dir_->appPath() + "vlkserver.json", Config(httpPort), kAddress,
+                                                   httpPort);
+        QVERIFY(server_->Ready());
+        const auto home = dir_->path();
+        WriteTone(home / "a.wav", 440);
+        WriteTone(home / "b.wav", 880);
+        WriteTone(home / "c.wav", 1320);
+        a_ = std::make_unique<Member>(kA, (home / "a.wav").string(), (home / "a-heard.wav").string());
+        b_ = std::make_unique<Member>(kB, (home / "b.wav").string(), (home / "b-heard.wav").string());
+        c_ = std::make_unique<Member>(kC, (home / "c.wav").string(), (home / "c-heard.wav").string());
+        for (Member* m : {a_.get(), b_.get(), c_.get()})
+            QTRY_VERIFY_WITH_TIMEOUT(m->PageLoaded(), 30000);
+        QTest::qWait(THallSession::kEnterThrottle);
+        EnterAll(501);
+        // A sings with the microphone open.
+        a_->Room()->FrameControl()->SetMicClosed(false);
+    }
+
+    void aMemberOnThePublicMicIsSeenAndHeardAndLeavesClearPanels()
+    {
+        a_->AskMic(1);
+        QTRY_COMPARE_WITH_TIMEOUT(a_->ShownOn(a_->Panel()), uint32_t(kA), 10000);
+        QCOMPARE(a_->Mics().MyPanelIndex(), 0);
+        for (Member* m : {b_.get(), c_.get()}) {
+            QTRY_COMPARE_WITH_TIMEOUT(m->ShownOn(m->Panel()), uint32_t(kA), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(ShowsPattern(m->Panel()), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(m->Panel()->Receiver().Receiver().Counters().audio.played > 20, 15000);
+            // The tone of A's microphone, not B's or C's own.
+            QTRY_VERIFY_WITH_TIMEOUT(m->HeardTone(440).amplitude > 2000, 10000);
+            QVERIFY(m->HeardTone(880).amplitude < 500);
+        }
+
+        a_->AskMic(0);
+        for (Member* m : {a_.get(), b_.get(), c_.get()}) {
+            QTRY_COMPARE_WITH_TIMEOUT(m->ShownOn(m->Panel()), 0u, 10000);
+            QVERIFY(!m->Panel()->Receiver().Active());
+        }
+        QVERIFY(!a_->Room()->Sender().Active());
+        QTRY_VERIFY_WITH_TIMEOUT(b_->Public().contains("小明(10001) 下麦成功"), 10000);
+    }
+
+    void aQueuedMemberMovesUpWhenTheMicFrees()
+    {
+        b_->AskMic(1);
+        for (Member* m : {a_.get(), b_.get(), c_.get()})
+            QTRY_COMPARE_WITH_TIMEOUT(m->ShownOn(m->Panel()), uint32_t(kB), 10000);
+        a_->AskMic(1);
+        for (Member* m : {a_.get(), b_.get(), c_.get()})
+            QTRY_COMPARE_WITH_TIMEOUT(m->Room()->UserView(TUserListKind::MicOrder)->RowCount(), 1, 10000);
+        QCOMPARE(a_->Room()->Session().LocalUser().MicState(), uint8_t(6));
+
+        b_->AskMic(0);
+        for (Member* m : {a_.get(), b_.get(), c_.get()}) {
+            QTRY_COMPARE_WITH_TIMEOUT(m->ShownOn(m->Panel()), uint32_t(kA), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(m->Room()->UserView(TUserListKind::MicOrder)->RowCount(), 0, 10000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsPattern(c_->Panel()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(a_->Room()->Sender().Active(), 10000);
+        a_->AskMic(0);
+        for (Member* m : {a_.get(), b_.get(), c_.get()})
+            QTRY_COMPARE_WITH_TIMEOUT(m->ShownOn(m->Panel()), 0u, 10000);
+    }
+
+    void aConfirmedPrivateMicShowsItsOwnerToTheAcceptedViewerAlone()
+    {
+        a_->AskMic(4);
+        QTRY_COMPARE_WITH_TIMEOUT(a_->Room()->Session().LocalUser().MicState(), uint8_t(4), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(a_->Room()->PrivatePanel(kA), 10000);
+
+        // A plain member may not ask for a mic that needs its owner's consent.
+        QTRY_VERIFY_WITH_TIMEOUT(c_->Room()->Session().Users().PresentUser(kA)->MicState() == 4, 10000);
+        c_->Mics().ConnectPrivateMic(kA);
+        QTRY_VERIFY(c_->Private().contains("您是注册用户，不能连接需确认可连接的麦！"));
+
+        b_->Mics().ConnectPrivateMic(kA);
+        QTRY_VERIFY(b_->Private().contains("请求单连操作成功，等待连接中。。。"));
+        TfrmReqVideo* ask = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((ask = a_->Room()->findChild<TfrmReqVideo*>()) != nullptr, 10000);
+        const QList<QLabel*> lines = ask->findChildren<QLabel*>();
+        QVERIFY(std::any_of(lines.begin(), lines.end(),
+                            [](const QLabel* line) { return line->text() == "小红(10002)请求连接你的视频"; }));
+        for (QPushButton* button : ask->findChildren<QPushButton*>())
+            if (button->text() == "确认")
+                button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(b_->Room()->PrivatePanel(kA), 10000);
+        TFrameAV* watched = b_->Room()->PrivatePanel(kA);
+        QCOMPARE(watched->objectName(), QString("AVRecvPri_%1").arg(kA));
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsPattern(watched), 15000);
+        QVERIFY(b_->Private().contains("单连视频成功！"));
+        QVERIFY(!c_->Room()->PrivatePanel(kA));
+        QCOMPARE(a_->Mics().Viewers().size(), size_t(1));
+
+        a_->AskMic(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!b_->Room()->PrivatePanel(kA), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!a_->Room()->PrivatePanel(kA), 10000);
+    }
+
+    void theMicTimeCountsDownAndRunsOut()
+    {
+        EnterAll(kTimedRoom);
+        c_->AskMic(1, kTimedRoom);
+        TFrameAV* seen = b_->Panel(kTimedRoom);
+        QTRY_COMPARE_WITH_TIMEOUT(b_->ShownOn(seen), uint32_t(kC), 10000);
+        auto* micTime = seen->findChild<QLabel*>("lblMicTime");
+        QTRY_VERIFY_WITH_TIMEOUT(!micTime->text().isEmpty(), 5000);
+        const QString first = micTime->text();
+        QTRY_VERIFY_WITH_TIMEOUT(micTime->text() != first, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsPattern(seen), 15000);
+
+        // The room window in both skins while the time counts down.
+        TfrmChatMulti* window = b_->Room(kTimedRoom);
+        for (int skin = 0; skin < b_->dm->SkinList().size(); ++skin) {
+            b_->dm->SetSkinIndex(skin);
+            QTest::qWait(150);
+            const QImage shot = window->grab().toImage();
+            QVERIFY(!shot.isNull());
+            if (const QByteArray out = qgetenv("VLK_SCREENSHOT_DIR"); !out.isEmpty())
+                QVERIFY(shot.save(QString::fromLocal8Bit(out) + QString("/MicsThroughServer-%1.png").arg(skin)));
+        }
+        b_->dm->SetSkinIndex(0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(b_->Public(kTimedRoom).contains("阿强(10003) 因上麦时间到下麦"),
+                                 (kMicSeconds + 5) * 1000);
+        QTRY_VERIFY(c_->Public(kTimedRoom).contains("你 因上麦时间到下麦"));
+        QTRY_COMPARE_WITH_TIMEOUT(b_->ShownOn(seen), 0u, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c_->Room(kTimedRoom)->Sender().Active(), 5000);
+    }
+
+    void cleanupTestCase()
+    {
+        c_.reset();
+        b_.reset();
+        a_.reset();
+    }
+};
+
+QTEST_MAIN(MicsThroughServerTest)
+
+#include "MicsThroughServer_qtest.moc"
