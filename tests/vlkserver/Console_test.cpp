@@ -49,7 +49,7 @@ TEST_F(ConsoleTest, MicCommandPutsAUserOnAMicOrTakesItOff)
     } cases[] = {
         {"on", "mic 501 10001 on\n", {{501, 10001, true}}, ""},
         {"off, spaced out", "mic  501\t2000000001   off \n", {{501, 2000000001, false}}, ""},
-        {"room no line hosts", "mic 999 10001 on\n", {{999, 10001, true}}, "vlkserver: mic: no room 999\n"},
+        {"room no line hosts", "mic 999 10001 on\n", {{999, 10001, true}}, "vlkserver: mic: room 999 refused"},
         {"neither on nor off", "mic 501 10001 yes\n", {}, "vlkserver: mic needs a room, a user and on or off"},
         {"user missing", "mic 501 on\n", {}, "vlkserver: mic needs"},
         {"number with a sign", "mic 501 -5 on\n", {}, "vlkserver: mic needs"},
