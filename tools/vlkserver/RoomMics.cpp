@@ -13,7 +13,7 @@ namespace {
 
 bool Private(uint8_t state)
 {
-    return state >= micstate::kPrivate && state <= micstate::kPaid;
+    return state >= micstate::kPrivateAnyone && state <= micstate::kPrivatePaid;
 }
 
 // Owner above admins above everybody else; then the lower level number.
@@ -79,7 +79,7 @@ TMicEntry TRoomMics::EntryOf(int32_t user, const TSeat& seat) const
     entry.SetUserNumber(user);
     entry.SetPanelIndex(seat.Panel);
     entry.SetMicState(seat.State);
-    if (seat.State != micstate::kQueue) {
+    if (seat.State != micstate::kNone && seat.State != micstate::kQueue) {
         entry.SetMediaAddress(media_.Address);
         entry.SetMediaPort(media_.Port);
     }
@@ -243,7 +243,7 @@ void TRoomMics::Request(const TRoomMember& user, uint8_t kind)
         DebugLog().info("room {}: mic kind {} for {} refused ({})", config_.Number, kind, number, result);
     };
     // Paid private mics wait for the gift system, which takes the viewers' gifts.
-    if (kind > micstate::kQueue || (user.MicKinds() & (1u << kind)) == 0 || kind == micstate::kPaid)
+    if (kind > micstate::kQueue || (user.MicKinds() & (1u << kind)) == 0 || kind == micstate::kPrivatePaid)
         return refuse(kNoRight);
     if (kind == current)
         return refuse(current == micstate::kQueue ? kAlreadyQueued : Private(current) ? kSamePrivate : kSameState);
@@ -275,6 +275,8 @@ void TRoomMics::Request(const TRoomMember& user, uint8_t kind)
         EndSeat(number, number, current == micstate::kPublic ? kPublicForQueue : kPrivateForQueue);
     Seat(number, number, micstate::kQueue, -1, current);
     SendAddress(number, micstate::kQueue);
+    // The public mic the user left is the queue's again, when nobody waited before.
+    Promote();
 }
 
 void TRoomMics::Leave(int32_t user, int32_t actor, int16_t reason)
@@ -423,14 +425,14 @@ void TRoomMics::Connect(const TRoomMember& viewer, int32_t owner)
         return refuse(kOwnerAbsent);
     TSeat& seat = it->second;
     const auto& friends = ownerPresence->Member.Friends;
-    if (seat.State == micstate::kFriendsOnly &&
+    if (seat.State == micstate::kPrivateFriends &&
         std::find(friends.begin(), friends.end(), viewer.Number) == friends.end())
         return refuse(kNotAFriend);
     if (seat.Viewers.size() + seat.Asking.size() >= kMaxViewers && !seat.Viewers.contains(viewer.Number))
         return refuse(kOwnerAbsent);
     TOneToOneRequested asked;
     asked.SetRequestingUser(static_cast<uint32_t>(viewer.Number));
-    if (seat.State == micstate::kConfirm) {
+    if (seat.State == micstate::kPrivateConfirm) {
         seat.Asking.insert(viewer.Number);
         asked.SetNeedsConfirmation(true);
         room_.SendTo(owner, asked);

@@ -29,10 +29,6 @@ struct TMicMedia {
     std::function<void(int32_t room, int32_t user, bool on)> SetMic;
 };
 
-namespace micstate {
-inline constexpr uint8_t kNone = 0, kPublic = 1, kPrivate = 2, kFriendsOnly = 3, kConfirm = 4, kPaid = 5, kQueue = 6;
-} // namespace micstate
-
 class TRoomMics {
 public:
     // What a peer can grow: the queue and each private mic's viewers and waiting requests.
