@@ -384,6 +384,23 @@ TEST_F(RoomMicsTest, FriendsOnlyAndConfirmedPrivateMicsConnectTheirViewers)
     EXPECT_EQ(m[3].window->Last<TOneToOneRefused>().value().Reason(), 1);
 }
 
+TEST_F(RoomMicsTest, AViewerWhoLeavesTheRoomLeavesTheOwnersListButAnOwnerOnAMicStillWatches)
+{
+    auto m = InRoom(501, {10001, 10003, 10004});
+    Ask(m[1], micstate::kPrivateAnyone);
+    Act<TOneToOneRequest>(m[0], 10003);
+    Act<TOneToOneRequest>(m[2], 10003);
+    // Taking a mic of one's own does not end watching another's.
+    Ask(m[0], micstate::kPublic);
+    Clear(m);
+    h.Send(*m[2].window, h.LinePort(501), TLeaveRoom(m[2].id));
+    EXPECT_EQ(m[1].window->Last<TPrivateMicViewerLeft>().value().Viewer(), 10004u);
+    TStopWatchingPrivateMic stop(m[0].id);
+    stop.SetMicOwner(10003);
+    h.Send(*m[0].window, h.LinePort(501), stop);
+    EXPECT_EQ(m[1].window->Last<TPrivateMicViewerLeft>().value().Viewer(), 10001u);
+}
+
 TEST_F(RoomMicsTest, OnlyAHigherRankTakesUsersDownOrHoldsThemUp)
 {
     auto m = InRoom(501, {10001, 10002, 10003, 10004});

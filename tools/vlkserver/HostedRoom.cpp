@@ -223,7 +223,7 @@ void THostedRoom::SendToOthers(int32_t except, const TMessage& message)
 void THostedRoom::Remove(int32_t number, int32_t micActor, int16_t micReason)
 {
     // While the user is still listed, so that everybody's clients find whom the 9014 is about.
-    mics_.Leave(number, micActor, micReason);
+    mics_.Depart(number, micActor, micReason);
     present_.erase(number);
     TUserLeft left;
     left.SetUserNumber(static_cast<uint32_t>(number));

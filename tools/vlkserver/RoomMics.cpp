@@ -172,7 +172,7 @@ void TRoomMics::Seat(int32_t user, int32_t actor, uint8_t state, int16_t panel, 
     }
     got.SetMicTimeAllowed(seat.Allowed);
     room_.SendToAll(got);
-    if (state == micstate::kQueue || previous == micstate::kQueue)
+    if (state == micstate::kQueue)
         SendQueue();
     if (seat.Allowed > 0)
         timer_.SetEnabled(true);
@@ -187,10 +187,6 @@ TRoomMics::TSeat TRoomMics::Unseat(int32_t user)
         return {};
     const TSeat seat = it->second;
     seats_.erase(it);
-    for (auto& [owner, other] : seats_) {
-        other.Viewers.erase(user);
-        other.Asking.erase(user);
-    }
     if (seat.State == micstate::kQueue)
         std::erase(queue_, user);
     else if (media_.SetMic)
@@ -200,7 +196,7 @@ TRoomMics::TSeat TRoomMics::Unseat(int32_t user)
     return seat;
 }
 
-void TRoomMics::EndSeat(int32_t user, int32_t actor, int16_t reason)
+void TRoomMics::Leave(int32_t user, int32_t actor, int16_t reason)
 {
     const TSeat seat = Unseat(user);
     if (seat.State == micstate::kNone)
@@ -219,6 +215,19 @@ void TRoomMics::EndSeat(int32_t user, int32_t actor, int16_t reason)
         Promote();
 }
 
+void TRoomMics::Depart(int32_t user, int32_t actor, int16_t reason)
+{
+    Leave(user, actor, reason);
+    for (auto& [owner, seat] : seats_) {
+        seat.Asking.erase(user);
+        if (seat.Viewers.erase(user)) {
+            TPrivateMicViewerLeft left;
+            left.SetViewer(static_cast<uint32_t>(user));
+            room_.SendTo(owner, left);
+        }
+    }
+}
+
 void TRoomMics::Promote()
 {
     const auto panel = FreePanel();
@@ -228,6 +237,7 @@ void TRoomMics::Promote()
     const int32_t head = queue_.front();
     Unseat(head);
     Seat(head, head, micstate::kPublic, *panel, micstate::kQueue);
+    SendQueue();
     SendAddress(head, micstate::kPublic);
 }
 
@@ -251,7 +261,7 @@ void TRoomMics::Request(const TRoomMember& user, uint8_t kind)
     if (Private(kind)) {
         // From one private mic to another the seat and its viewers stay.
         if (current != micstate::kNone && !Private(current))
-            EndSeat(number, number, current == micstate::kPublic ? kPublicForPrivate : kQueueForPrivate);
+            Leave(number, number, current == micstate::kPublic ? kPublicForPrivate : kQueueForPrivate);
         Seat(number, number, kind, -1, current);
         return SendAddress(number, kind);
     }
@@ -261,7 +271,7 @@ void TRoomMics::Request(const TRoomMember& user, uint8_t kind)
     const bool wantsPublic = kind == micstate::kPublic || (panel && queue_.empty() && current == micstate::kNone);
     if (wantsPublic && panel) {
         if (current != micstate::kNone)
-            EndSeat(number, number, current == micstate::kQueue ? kQueueForPublic : kPrivateForPublic);
+            Leave(number, number, current == micstate::kQueue ? kQueueForPublic : kPrivateForPublic);
         Seat(number, number, micstate::kPublic, *panel, current);
         return SendAddress(number, micstate::kPublic);
     }
@@ -272,16 +282,11 @@ void TRoomMics::Request(const TRoomMember& user, uint8_t kind)
     if (queue_.size() >= kMaxQueue)
         return refuse(kQueueFull);
     if (current != micstate::kNone)
-        EndSeat(number, number, current == micstate::kPublic ? kPublicForQueue : kPrivateForQueue);
+        Leave(number, number, current == micstate::kPublic ? kPublicForQueue : kPrivateForQueue);
     Seat(number, number, micstate::kQueue, -1, current);
     SendAddress(number, micstate::kQueue);
     // The public mic the user left is the queue's again, when nobody waited before.
     Promote();
-}
-
-void TRoomMics::Leave(int32_t user, int32_t actor, int16_t reason)
-{
-    EndSeat(user, actor, reason);
 }
 
 bool TRoomMics::GrantPublic(int32_t user, std::optional<int16_t> panel)
@@ -295,7 +300,7 @@ bool TRoomMics::GrantPublic(int32_t user, std::optional<int16_t> panel)
         panels_[static_cast<size_t>(*panel)] != 0 || closed_[static_cast<size_t>(*panel)])
         return false;
     if (current != micstate::kNone)
-        EndSeat(user, user, current == micstate::kQueue ? kQueueForPublic : kPrivateForPublic);
+        Leave(user, user, current == micstate::kQueue ? kQueueForPublic : kPrivateForPublic);
     Seat(user, user, micstate::kPublic, *panel, current);
     SendAddress(user, micstate::kPublic);
     return true;
@@ -320,7 +325,7 @@ void TRoomMics::TakeDown(const TRoomMember& actor, int32_t user)
         room_.SendToAll(off);
         DebugLog().info("room {}: {} takes {} off a private mic", config_.Number, actor.Number, user);
     } else {
-        EndSeat(user, actor.Number, kTakenDown);
+        Leave(user, actor.Number, kTakenDown);
     }
     result.SetResult(kTakeDownDone);
     room_.SendTo(actor.Number, result);
@@ -350,7 +355,7 @@ void TRoomMics::HoldUp(const TRoomMember& actor, int32_t user)
     if (!panel)
         return refuse(kHoldNoMic);
     if (state != micstate::kNone)
-        EndSeat(user, actor.Number, state == micstate::kQueue ? kQueueForHeldUp : kPrivateForHeldUp);
+        Leave(user, actor.Number, state == micstate::kQueue ? kQueueForHeldUp : kPrivateForHeldUp);
     Seat(user, actor.Number, micstate::kPublic, *panel, state);
     SendAddress(user, micstate::kPublic);
 }
@@ -514,7 +519,7 @@ bool TRoomMics::SetOpen(int16_t panel, bool open)
     mode.SetPanelIndex(panel);
     room_.SendToAll(mode);
     if (!open && panels_[index] != 0)
-        EndSeat(panels_[index], kSystem, kMicClosed);
+        Leave(panels_[index], kSystem, kMicClosed);
     if (open)
         Promote();
     return true;
@@ -527,7 +532,7 @@ void TRoomMics::CheckTime()
         if (seat.State == micstate::kPublic && seat.Allowed > 0 && Used(seat) >= seat.Allowed)
             over.push_back(user);
     for (int32_t user : over)
-        EndSeat(user, kSystem, kTimeUp);
+        Leave(user, kSystem, kTimeUp);
     timer_.SetEnabled(std::any_of(seats_.begin(), seats_.end(), [](const auto& s) {
         return s.second.State == micstate::kPublic && s.second.Allowed > 0;
     }));

@@ -62,9 +62,12 @@ public:
 
     // 30001 from a present user: kind 1 to 6.
     void Request(const TRoomMember& user, uint8_t kind);
-    // 30021, or the user leaves the room (reason kLeft, kConnectionLost) or comes back from
-    // elsewhere (actor kReentered): whatever mic the user holds or waits for ends.
+    // 30021 and the console: whatever mic the user holds or waits for ends, with 9014 to everybody;
+    // a freed public mic goes to the queue's head.
     void Leave(int32_t user, int32_t actor, int16_t reason);
+    // The user leaves the room (reason kLeft, kConnectionLost) or comes back from elsewhere (actor
+    // kReentered): the mic ends, and the private mics the user watched lose their viewer.
+    void Depart(int32_t user, int32_t actor, int16_t reason);
     // 30011 and 30031 by a present actor.
     void TakeDown(const TRoomMember& actor, int32_t user);
     void HoldUp(const TRoomMember& actor, int32_t user);
@@ -97,10 +100,8 @@ private:
 
     std::optional<int16_t> FreePanel() const;
     bool QueueAllowed() const { return config_.MicQueue; }
-    // Takes the user off whatever seat, the media server and the viewers' lists, telling nobody.
+    // Takes the user off whatever seat and the media server, telling nobody.
     TSeat Unseat(int32_t user);
-    // Ends the user's seat with 9014 to everybody; a freed public mic goes to the queue's head.
-    void EndSeat(int32_t user, int32_t actor, int16_t reason);
     // Gives the user a mic (public on panel, private or the queue) and tells everybody.
     void Seat(int32_t user, int32_t actor, uint8_t state, int16_t panel, uint8_t previous);
     void Promote();
