@@ -22,8 +22,8 @@ constexpr char kHelp[] =
     "  announce TEXT   a system announcement to everybody in every room (at most 1000 bytes in GBK)\n"
     "  mic ROOM USER on|off\n"
     "                  puts USER (a member's number, or a guest's number in the rooms), who is in\n"
-    "                  ROOM, on a free public mic or takes the user's mic: only a user on a mic\n"
-    "                  may send a stream\n"
+    "                  ROOM, on a free public mic or takes the user's mic (a USER not in ROOM: on\n"
+    "                  the media server alone): only a user on a mic may send a stream\n"
     "  micopen ROOM MIC on|off\n"
     "                  opens or closes public mic MIC (from 0) of ROOM; closing takes its holder down\n"
     "  help            this list\n";
