@@ -4,7 +4,8 @@
 // passing (silent members dropped, room information going stale, the room's script playing). A
 // flag lets a message carry a present member's identity (number, room, hall key, connection tag)
 // and come from that member's room window, so that the fuzzer reaches past the checks: chat lines
-// (10002 is muted, 10001 may not whisper), fun words and dice.
+// (10002 is muted, 10001 may not whisper), fun words, dice and the mics (requests, the queue,
+// private mics and their viewers, recording requests).
 #include "vlkserver/support/ServerHarness.h"
 
 #include "net/Envelope.h"
@@ -34,7 +35,9 @@ constexpr char kConfig[] = R"({
   ]
 })";
 
-constexpr int32_t kCodes[] = {20010, 20013, 10021, 20015, 19012, 20022, 81041, 20111, 8016, 0, 99999};
+// The mic requests follow the earlier codes, so that the older seeds keep their meaning.
+constexpr int32_t kCodes[] = {20010, 20013, 10021, 20015, 19012, 20022, 81041, 20111, 8016,  0,     99999, 30001,
+                              30021, 30011, 30031, 30033, 30035, 20091, 20092, 21098, 21099, 20120, 81014, 81015};
 constexpr uint16_t kPorts[] = {20011, 20022, 20033};
 
 // The identity fields of the room header; the room-information request has number, room and hall

@@ -49,7 +49,7 @@ TEST_F(ConsoleTest, MicCommandPutsAUserOnAMicOrTakesItOff)
     } cases[] = {
         {"on", "mic 501 10001 on\n", {{501, 10001, true}}, ""},
         {"off, spaced out", "mic  501\t2000000001   off \n", {{501, 2000000001, false}}, ""},
-        {"room no line hosts", "mic 999 10001 on\n", {{999, 10001, true}}, "vlkserver: mic: no room 999\n"},
+        {"room no line hosts", "mic 999 10001 on\n", {{999, 10001, true}}, "vlkserver: mic: room 999 refused"},
         {"neither on nor off", "mic 501 10001 yes\n", {}, "vlkserver: mic needs a room, a user and on or off"},
         {"user missing", "mic 501 on\n", {}, "vlkserver: mic needs"},
         {"number with a sign", "mic 501 -5 on\n", {}, "vlkserver: mic needs"},
@@ -62,6 +62,45 @@ TEST_F(ConsoleTest, MicCommandPutsAUserOnAMicOrTakesItOff)
         mics.clear();
         console.Feed(c.input);
         EXPECT_EQ(mics, c.mics);
+        EXPECT_EQ(err.str().rfind(c.err, 0), 0u) << err.str();
+        EXPECT_EQ(err.str().empty(), std::string(c.err).empty()) << err.str();
+    }
+}
+
+// The micopen command: a room, a public mic from 0 and on or off.
+TEST_F(ConsoleTest, MicOpenCommandOpensOrClosesAPublicMic)
+{
+    struct TOpen {
+        int32_t room;
+        int16_t panel;
+        bool open;
+        bool operator==(const TOpen&) const = default;
+    };
+    std::vector<TOpen> opens;
+    console.OnMicOpen = [&](int32_t room, int16_t panel, bool open) {
+        opens.push_back({room, panel, open});
+        return room == 501 && panel < 3;
+    };
+    const struct {
+        const char* name;
+        const char* input;
+        std::vector<TOpen> opens;
+        const char* err;
+    } cases[] = {
+        {"close the first", "micopen 501 0 off\n", {{501, 0, false}}, ""},
+        {"open the third", "micopen 501 2 on\n", {{501, 2, true}}, ""},
+        {"no such mic", "micopen 501 3 on\n", {{501, 3, true}}, "vlkserver: micopen: room 501 has no public mic 3\n"},
+        {"a negative mic", "micopen 501 -1 on\n", {}, "vlkserver: micopen needs a room, a public mic and on or off"},
+        {"beyond 16 bits", "micopen 501 40000 on\n", {}, "vlkserver: micopen needs"},
+        {"room 0", "micopen 0 1 on\n", {}, "vlkserver: micopen needs"},
+        {"no switch", "micopen 501 1\n", {}, "vlkserver: micopen needs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        err.str("");
+        opens.clear();
+        console.Feed(c.input);
+        EXPECT_EQ(opens, c.opens);
         EXPECT_EQ(err.str().rfind(c.err, 0), 0u) << err.str();
         EXPECT_EQ(err.str().empty(), std::string(c.err).empty()) << err.str();
     }

@@ -60,7 +60,9 @@ TEST(ServerConfigTest, MinimalConfigTakesTheDefaults)
     EXPECT_EQ(c.Accounts[0].Level, kMemberLevel);
     EXPECT_EQ(c.Accounts[0].RoomLimit, TAccount::kDefaultRoomLimit);
     EXPECT_FALSE(c.Accounts[0].Hidden);
+    EXPECT_TRUE(c.Accounts[0].Friends.empty());
     ASSERT_NE(c.FindRoom(502), nullptr);
+    EXPECT_TRUE(c.FindRoom(502)->MicQueue);
     EXPECT_EQ(c.FindRoom(502)->Line, 2);
     EXPECT_EQ(c.FindRoom(502)->Password, "");
     EXPECT_EQ(c.FindRoom(999), nullptr);
@@ -242,6 +244,18 @@ TEST(ServerConfigTest, BadConfigsNameTheField)
                  j["rooms"][0]["muted"].push_back(10001);
          },
          "rooms[0].muted: more than 100 entries"},
+        {"friend without account",
+         [](json& j) {
+             j["accounts"][0]["friends"] = {10002, 10009};
+         },
+         "accounts[0].friends[1]: no account 10009"},
+        {"friend listed twice",
+         [](json& j) {
+             j["accounts"][1]["friends"] = {10001, 10001};
+         },
+         "accounts[1].friends[1]: 10001 is listed twice"},
+        {"mic queue as a number", [](json& j) { j["rooms"][1]["micQueue"] = 1; },
+         "rooms[1].micQueue: expected true or false"},
     };
     for (const auto& c : cases)
         ExpectRefused(MinimalConfig(), c);
@@ -294,6 +308,21 @@ TEST(ServerConfigTest, ScriptAndMutedMembersAreRead)
     EXPECT_EQ(lines[4].Text, "公告");
 }
 
+TEST(ServerConfigTest, FriendsMicQueueAndScriptMicsAreRead)
+{
+    json j = ScriptConfig();
+    j["accounts"][0]["friends"] = {10002};
+    j["rooms"][0]["micQueue"] = false;
+    j["rooms"][0]["script"]["lines"].push_back(json::parse(R"({"afterMs": 100, "from": 10001, "mic": 2})"));
+    const TServerConfig c = ParseServerConfig(j.dump());
+    EXPECT_EQ(c.Accounts[0].Friends, std::vector<int32_t>{10002});
+    EXPECT_FALSE(c.Rooms[0].MicQueue);
+    const TScriptLine& line = c.Rooms[0].Script.Lines.back();
+    EXPECT_EQ(line.Kind, TScriptLine::TKind::Mic);
+    EXPECT_EQ(line.From, 10001);
+    EXPECT_EQ(line.Mic, 2);
+}
+
 TEST(ServerConfigTest, BadScriptsNameTheField)
 {
     const std::string text1001(1001, 'x');
@@ -343,6 +372,20 @@ TEST(ServerConfigTest, BadScriptsNameTheField)
         {"fun word to oneself", [&](json& j) { line(j, 2)["to"] = 10002; },
          "rooms[0].script.lines[2].to: a fun word goes to someone else"},
         {"dice false", [&](json& j) { line(j, 3)["dice"] = false; }, "rooms[0].script.lines[3].dice: expected true"},
+        {"a mic and the dice", [&](json& j) { line(j, 3)["mic"] = 0; },
+         "rooms[0].script.lines[3]: expected exactly one of text, funWord, dice, announce and mic"},
+        {"a mic beyond the room's",
+         [&](json& j) {
+             line(j, 3).erase("dice");
+             line(j, 3)["mic"] = 3;
+         },
+         "rooms[0].script.lines[3].mic: the room has 3 public mics"},
+        {"a negative mic",
+         [&](json& j) {
+             line(j, 3).erase("dice");
+             line(j, 3)["mic"] = -1;
+         },
+         "rooms[0].script.lines[3].mic: must lie between 0 and 15"},
         {"announcement with a speaker", [&](json& j) { line(j, 4)["from"] = 10001; },
          "rooms[0].script.lines[4].from: unknown field"},
         {"announcement of 1001 bytes", [&](json& j) { line(j, 4)["announce"] = text1001; },

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -20,8 +21,11 @@ constexpr char kHelp[] =
     "commands:\n"
     "  announce TEXT   a system announcement to everybody in every room (at most 1000 bytes in GBK)\n"
     "  mic ROOM USER on|off\n"
-    "                  puts USER (a member's number, or a guest's number in the rooms) on a mic of\n"
-    "                  ROOM or takes it off: only a user on a mic may send a stream\n"
+    "                  puts USER (a member's number, or a guest's number in the rooms), who is in\n"
+    "                  ROOM, on a free public mic or takes the user's mic (a USER not in ROOM: on\n"
+    "                  the media server alone): only a user on a mic may send a stream\n"
+    "  micopen ROOM MIC on|off\n"
+    "                  opens or closes public mic MIC (from 0) of ROOM; closing takes its holder down\n"
     "  help            this list\n";
 
 std::string_view Trimmed(std::string_view text)
@@ -32,14 +36,31 @@ std::string_view Trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-// A whole positive decimal number that fits 32 bits.
-std::optional<int32_t> Number(std::string_view text)
+// A whole decimal number from least that fits 32 bits.
+std::optional<int32_t> Number(std::string_view text, int32_t least = 1)
 {
     int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value <= 0)
+    if (error != std::errc() || end != text.data() + text.size() || value < least)
         return std::nullopt;
     return value;
+}
+
+std::vector<std::string_view> Words(std::string_view arguments)
+{
+    std::vector<std::string_view> words;
+    while (!arguments.empty()) {
+        const auto space = arguments.find_first_of(" \t");
+        words.push_back(arguments.substr(0, space));
+        arguments = space == std::string_view::npos ? std::string_view{} : Trimmed(arguments.substr(space));
+    }
+    return words;
+}
+
+// Three words whose last is on or off.
+bool Switch(const std::vector<std::string_view>& words)
+{
+    return words.size() == 3 && (words[2] == "on" || words[2] == "off");
 }
 
 } // namespace
@@ -114,6 +135,8 @@ void TConsole::Run(std::string_view line)
         }
     } else if (command == "mic") {
         RunMic(rest);
+    } else if (command == "micopen") {
+        RunMicOpen(rest);
     } else {
         err_ << "vlkserver: unknown command \"" << command << "\"; help lists the commands" << std::endl;
     }
@@ -121,24 +144,37 @@ void TConsole::Run(std::string_view line)
 
 void TConsole::RunMic(std::string_view arguments)
 {
-    std::vector<std::string_view> words;
-    while (!arguments.empty()) {
-        const auto space = arguments.find_first_of(" \t");
-        words.push_back(arguments.substr(0, space));
-        arguments = space == std::string_view::npos ? std::string_view{} : Trimmed(arguments.substr(space));
-    }
-    const auto room = words.size() == 3 ? Number(words[0]) : std::nullopt;
-    const auto user = words.size() == 3 ? Number(words[1]) : std::nullopt;
-    if (!room || !user || (words[2] != "on" && words[2] != "off")) {
+    const auto words = Words(arguments);
+    const auto room = Switch(words) ? Number(words[0]) : std::nullopt;
+    const auto user = Switch(words) ? Number(words[1]) : std::nullopt;
+    if (!room || !user) {
         err_ << "vlkserver: mic needs a room, a user and on or off: mic ROOM USER on|off" << std::endl;
         return;
     }
     const bool on = words[2] == "on";
     if (!OnMic || !OnMic(*room, *user, on)) {
-        err_ << "vlkserver: mic: no room " << *room << std::endl;
+        err_ << "vlkserver: mic: room " << *room << " refused: no such room, " << *user
+             << " is not in it, or no public mic is free" << std::endl;
         return;
     }
     DebugLog().info("mic: {} {} a mic of room {}", *user, on ? "holds" : "leaves", *room);
+}
+
+void TConsole::RunMicOpen(std::string_view arguments)
+{
+    const auto words = Words(arguments);
+    const auto room = Switch(words) ? Number(words[0]) : std::nullopt;
+    const auto panel = Switch(words) ? Number(words[1], 0) : std::nullopt;
+    if (!room || !panel || *panel > std::numeric_limits<int16_t>::max()) {
+        err_ << "vlkserver: micopen needs a room, a public mic and on or off: micopen ROOM MIC on|off" << std::endl;
+        return;
+    }
+    const bool open = words[2] == "on";
+    if (!OnMicOpen || !OnMicOpen(*room, static_cast<int16_t>(*panel), open)) {
+        err_ << "vlkserver: micopen: room " << *room << " has no public mic " << *panel << std::endl;
+        return;
+    }
+    DebugLog().info("micopen: public mic {} of room {} {}", *panel, *room, open ? "opened" : "closed");
 }
 
 } // namespace vlk::server

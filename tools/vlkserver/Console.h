@@ -1,7 +1,7 @@
 #pragma once
 // The commands an operator types on vlkserver's standard input: a system announcement to every
-// room, putting a member on a mic or taking it off, and help. The input may end at any time (a closed terminal,
-// /dev/null): the server goes on serving without it.
+// room, putting a member on a mic or taking it off, opening or closing a public mic, and help. The input may end at any
+// time (a closed terminal, /dev/null): the server goes on serving without it.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,8 +25,11 @@ public:
 
     // The text of an announcement, for every room.
     std::function<void(const std::string& text)> OnAnnounce;
-    // A user (the number the rooms know) on or off a mic of the room; false when no line hosts the room.
+    // A user (the number the rooms know) on a public mic of the room or off its mic; false when
+    // the room refuses it.
     std::function<bool(int32_t room, int32_t user, bool on)> OnMic;
+    // A public mic of the room (from 0) opened or closed; false for no such room or mic.
+    std::function<bool(int32_t room, int16_t panel, bool open)> OnMicOpen;
 
     // Reads fd on the loop whenever it is readable, and stops watching it at its end.
     void Watch(PollLoop& loop, int fd);
@@ -38,6 +41,7 @@ public:
 private:
     void Run(std::string_view line);
     void RunMic(std::string_view arguments);
+    void RunMicOpen(std::string_view arguments);
 
     std::ostream& out_;
     std::ostream& err_;

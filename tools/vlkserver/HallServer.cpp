@@ -119,6 +119,7 @@ void THallServer::OnLogin(const THallLogin& m, uint32_t address, uint16_t port)
         user.Coins = account->Coins;
         user.Points = account->Points;
         user.Hidden = account->Hidden;
+        user.Friends = account->Friends;
         info.SetRoomLimit(account->RoomLimit);
         info.SetHidden(account->Hidden ? 1 : 0);
     }

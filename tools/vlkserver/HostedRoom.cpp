@@ -19,8 +19,8 @@ std::string Who(const TRoomMember& member)
 
 } // namespace
 
-THostedRoom::THostedRoom(const TRoomConfig& config, TSignalServer& server, std::mt19937& random)
-    : config_(config), server_(server), random_(random), script_(config.Script, *this)
+THostedRoom::THostedRoom(const TRoomConfig& config, TSignalServer& server, std::mt19937& random, const TMicMedia& media)
+    : config_(config), server_(server), random_(random), mics_(config, *this, media), script_(config.Script, *this)
 {
 }
 
@@ -43,13 +43,15 @@ TPresence* THostedRoom::Authenticate(const TRoomRequest& request, uint32_t addre
 
 TPresence* THostedRoom::AuthenticateUntagged(const TRoomShortRequest& request, uint32_t address, uint16_t port)
 {
-    auto it = present_.find(request.UserNumber());
-    if (it == present_.end())
-        return nullptr;
-    TPresence& p = it->second;
-    const bool genuine = p.Address == address && p.Port == port && p.Member.HallKey == request.HallKey() &&
-                         request.RoomNumber() == config_.Number;
-    return genuine ? &p : nullptr;
+    TPresence* p = request.RoomNumber() == config_.Number ? AuthenticateAt(request.UserNumber(), address, port)
+                                                          : nullptr;
+    return p && p->Member.HallKey == request.HallKey() ? p : nullptr;
+}
+
+TPresence* THostedRoom::AuthenticateAt(int32_t number, uint32_t address, uint16_t port)
+{
+    auto it = present_.find(number);
+    return it != present_.end() && it->second.Address == address && it->second.Port == port ? &it->second : nullptr;
 }
 
 void THostedRoom::Enter(const TRoomMember& member, TConnectionTag tag, uint32_t address, uint16_t port,
@@ -75,7 +77,7 @@ void THostedRoom::Enter(const TRoomMember& member, TConnectionTag tag, uint32_t 
         }
         DebugLog().info("room {}: {} enters again from {}; the presence at {} ends", config_.Number, Who(member),
                         Peer(address, port), Peer(earlier->Address, earlier->Port));
-        Remove(member.Number);
+        Remove(member.Number, TRoomMics::kReentered, TRoomMics::kLeft);
     }
     present_[member.Number] = {member, address, port, tag, GetTickCount()};
 
@@ -92,6 +94,7 @@ void THostedRoom::Enter(const TRoomMember& member, TConnectionTag tag, uint32_t 
     };
     for (const auto& [number, p] : present_) {
         page.push_back(p.Member.RoomUser());
+        mics_.Fill(number, page.back());
         if (page.size() == kUsersPerPage)
             sendPage();
     }
@@ -102,6 +105,7 @@ void THostedRoom::Enter(const TRoomMember& member, TConnectionTag tag, uint32_t 
     entered.SetUserNumber(static_cast<uint32_t>(member.Number));
     entered.SetUser(member.RoomUser());
     SendToOthers(member.Number, entered);
+    mics_.Introduce(member.Number);
     DebugLog().info("room {}: {} enters from {}, {} present", config_.Number, Who(member), Peer(address, port),
                     present_.size());
     script_.OnEntered(member.Number);
@@ -113,7 +117,7 @@ void THostedRoom::Leave(int32_t number)
     if (it == present_.end())
         return;
     const TPresence p = it->second;
-    Remove(number);
+    Remove(number, number, TRoomMics::kLeft);
     DebugLog().info("room {}: {} at {} leaves, {} present", config_.Number, Who(p.Member), Peer(p.Address, p.Port),
                     present_.size());
 }
@@ -125,7 +129,7 @@ void THostedRoom::DropIdle(uint32_t now, uint32_t maxIdle)
         if (TickDiff(now, p.LastSeen) > maxIdle)
             idle.push_back(p);
     for (const TPresence& p : idle) {
-        Remove(p.Member.Number);
+        Remove(p.Member.Number, TRoomMics::kSystem, TRoomMics::kConnectionLost);
         DebugLog().info("room {}: {} at {} dropped, no keep-alive for {} s, {} present", config_.Number, Who(p.Member),
                         Peer(p.Address, p.Port), maxIdle / 1000, present_.size());
     }
@@ -203,6 +207,12 @@ void THostedRoom::SendToAll(const TMessage& message)
         server_.Send(p.Address, p.Port, message);
 }
 
+void THostedRoom::SendTo(int32_t number, const TMessage& message)
+{
+    if (const TPresence* p = Find(number))
+        server_.Send(p->Address, p->Port, message);
+}
+
 void THostedRoom::SendToOthers(int32_t except, const TMessage& message)
 {
     for (const auto& [number, p] : present_)
@@ -210,8 +220,10 @@ void THostedRoom::SendToOthers(int32_t except, const TMessage& message)
             server_.Send(p.Address, p.Port, message);
 }
 
-void THostedRoom::Remove(int32_t number)
+void THostedRoom::Remove(int32_t number, int32_t micActor, int16_t micReason)
 {
+    // While the user is still listed, so that everybody's clients find whom the 9014 is about.
+    mics_.Depart(number, micActor, micReason);
     present_.erase(number);
     TUserLeft left;
     left.SetUserNumber(static_cast<uint32_t>(number));

@@ -1,8 +1,9 @@
 #pragma once
 // One room as its server keeps it: who is present, where each of them listens and the connection
 // tag they were handed on entering, and what everybody is told when someone comes or goes, speaks,
-// sends a fun word or throws the dice.
+// sends a fun word, throws the dice or takes a mic.
 #include "RoomMember.h"
+#include "RoomMics.h"
 #include "RoomScript.h"
 #include "ServerConfig.h"
 #include "SignalServer.h"
@@ -49,8 +50,8 @@ public:
     // The fun word result the sender gets.
     static constexpr int32_t kFunWordSent = 0, kFunWordToSelf = 1, kFunWordReceiverAbsent = 2;
 
-    // random throws the dice.
-    THostedRoom(const TRoomConfig& config, TSignalServer& server, std::mt19937& random);
+    // random throws the dice; media is where the room's streams go.
+    THostedRoom(const TRoomConfig& config, TSignalServer& server, std::mt19937& random, const TMicMedia& media);
 
     const TRoomConfig& Config() const { return config_; }
     size_t Size() const { return present_.size(); }
@@ -64,6 +65,8 @@ public:
     TPresence* Authenticate(const TRoomRequest& request, uint32_t address, uint16_t port);
     // The same for a request that opens with H0 alone (the dice), which carries no tag.
     TPresence* AuthenticateUntagged(const TRoomShortRequest& request, uint32_t address, uint16_t port);
+    // The present user who entered from address:port, for a request with neither hall key nor tag.
+    TPresence* AuthenticateAt(int32_t number, uint32_t address, uint16_t port);
 
     // Lets the member in at address:port: the enter acknowledgement with the tag, the user list,
     // and the entered notice to everybody else. A member present already is replaced, and told so
@@ -85,17 +88,23 @@ public:
     // A system announcement to everybody present, cut to kMaxAnnouncement bytes.
     void Announce(const std::string& text);
 
+    TRoomMics& Mics() { return mics_; }
+    // To the present user; nothing when the user is not present.
+    void SendTo(int32_t number, const TMessage& message);
+    void SendToAll(const TMessage& message);
+
 private:
     // To everybody present but the user `except`.
     void SendToOthers(int32_t except, const TMessage& message);
-    void SendToAll(const TMessage& message);
-    // Removes the user and sends the others the left notice.
-    void Remove(int32_t number);
+    // Ends the user's mic (9014 with micActor and micReason), removes the user and sends the
+    // others the left notice.
+    void Remove(int32_t number, int32_t micActor, int16_t micReason);
 
     const TRoomConfig& config_;
     TSignalServer& server_;
     std::mt19937& random_;
     std::map<int32_t, TPresence> present_; // by number
+    TRoomMics mics_;
     TRoomScript script_;
 };
 

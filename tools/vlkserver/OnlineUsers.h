@@ -27,6 +27,7 @@ struct TOnlineUser {
     bool Hidden = false;
     int32_t Coins = 0;
     int32_t Points = 0;
+    std::vector<int32_t> Friends;
     uint32_t HallKey = 0;
     uint32_t SessionValue = 0;
     uint16_t SessionWord = 0;

@@ -48,7 +48,8 @@ TRoomRights LevelRights(bool guest)
     return rights;
 }
 
-// What the owner and the admins may do beyond the others on this server: see the hidden users.
+// What the owner and the admins may do beyond the others on this server: see the hidden users and
+// manage the mics (hold users up and down, add mic time, move the queue).
 TRoomRights RoleRights(uint8_t role)
 {
     if (role == roomrole::kNone)
@@ -58,6 +59,9 @@ TRoomRights RoleRights(uint8_t role)
     for (int element = 0; element <= 255; ++element)
         everyone.Insert(static_cast<uint8_t>(element));
     rights.SetShownHiddenLevels(everyone);
+    rights.SetMicHoldLevels(everyone);
+    rights.SetCanReorderMicQueue(true);
+    rights.SetCanAddMicTime(true);
     return rights;
 }
 
@@ -88,6 +92,7 @@ TRoomMember TRoomMember::Of(const TOnlineUser& user, const TRoomConfig& room)
     m.Hidden = user.Hidden;
     m.Coins = user.Coins;
     m.Points = user.Points;
+    m.Friends = user.Friends;
     // Owner and admins are accounts, so a guest's number never names one.
     if (user.UserID != 0 && user.UserID == room.Owner)
         m.Role = roomrole::kOwner;
@@ -95,6 +100,11 @@ TRoomMember TRoomMember::Of(const TOnlineUser& user, const TRoomConfig& room)
         m.Role = roomrole::kAdmin;
     m.Muted = user.UserID != 0 && std::find(room.Muted.begin(), room.Muted.end(), user.UserID) != room.Muted.end();
     return m;
+}
+
+uint8_t TRoomMember::MicKinds() const
+{
+    return Guest() ? kGuestMicKinds : kMemberMicKinds;
 }
 
 TRoomUser TRoomMember::RoomUser() const

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vlk::server {
 
@@ -33,10 +34,13 @@ struct TRoomMember {
     int32_t Points = 0;
     uint8_t Role = roomrole::kNone;
     bool Muted = false; // in this room: the records say so and the room drops the member's lines
+    std::vector<int32_t> Friends;
 
     static TRoomMember Of(const TOnlineUser& user, const TRoomConfig& room);
 
     bool Guest() const { return SessionUser == 0; }
+    // Bit k set: the member may ask for mic kind k (1 to 6).
+    uint8_t MicKinds() const;
     // As the others' user lists hold the member.
     TRoomUser RoomUser() const;
     // The member's own record, as the room window starts from it.

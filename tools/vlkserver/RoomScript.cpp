@@ -72,6 +72,10 @@ void TRoomScript::Play(const TScriptLine& line, size_t index)
         break;
     case TScriptLine::TKind::Dice: room_.ThrowDice(line.From); break;
     case TScriptLine::TKind::Announce: room_.Announce(line.Text); break;
+    case TScriptLine::TKind::Mic:
+        if (!room_.Mics().GrantPublic(line.From, line.Mic))
+            DebugLog().info("room {}: script line {} skipped, public mic {} is not free", room, index, line.Mic);
+        break;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "base/DateTime.h"
 #include "base/DebugLog.h"
 #include "net/Envelope.h"
+#include "room/MicMessagesIn.h"
 #include "room/RoomInfo.h"
 #include "room/SessionMessagesIn.h"
 
@@ -82,9 +83,11 @@ TRoomServer::TRoomServer(const TServerConfig& config, int32_t line, TOnlineUsers
     };
     sweepTimer_.SetInterval(kSweepInterval);
     sweepTimer_.OnTimer = [this](TTimer&) { Sweep(); };
+    Media.Address = config_.ListenAddress;
+    Media.Port = config_.MediaPorts[static_cast<size_t>(line_ - 1)];
     for (const TRoomConfig& room : config_.Rooms)
         if (room.Line == line_)
-            rooms_.try_emplace(room.Number, room, server_, random_);
+            rooms_.try_emplace(room.Number, room, server_, random_, Media);
 }
 
 void TRoomServer::Start()
@@ -131,6 +134,96 @@ void TRoomServer::Handle(const std::vector<uint8_t>& message, uint32_t address, 
             break;
         case TDice::kCode:
             parsed = ParseAndRun<TDice>(message, [&](const TDice& m) { OnDice(m, address, port); });
+            break;
+        case TMicRequest::kCode:
+            parsed = ParseAndRun<TMicRequest>(message, [&](const TMicRequest& m) {
+                WithSender(m, address, port, [&](THostedRoom& room, const TRoomMember& sender) {
+                    room.Mics().Request(sender, m.MicKind());
+                });
+            });
+            break;
+        case TLeaveMic::kCode:
+            parsed = ParseAndRun<TLeaveMic>(message, [&](const TLeaveMic& m) {
+                WithSender(m, address, port, [](THostedRoom& room, const TRoomMember& sender) {
+                    room.Mics().Leave(sender.Number, sender.Number, TRoomMics::kLeft);
+                });
+            });
+            break;
+        case TTakeDown::kCode:
+            parsed = ParseAndRun<TTakeDown>(message, [&](const TTakeDown& m) {
+                WithSender(m, address, port, [&](THostedRoom& room, const TRoomMember& sender) {
+                    room.Mics().TakeDown(sender, static_cast<int32_t>(m.User()));
+                });
+            });
+            break;
+        case THoldUp::kCode:
+            parsed = ParseAndRun<THoldUp>(message, [&](const THoldUp& m) {
+                WithSender(m, address, port, [&](THostedRoom& room, const TRoomMember& sender) {
+                    room.Mics().HoldUp(sender, static_cast<int32_t>(m.User()));
+                });
+            });
+            break;
+        case TAddMicTime::kCode:
+            parsed = ParseAndRun<TAddMicTime>(message, [&](const TAddMicTime& m) {
+                WithSender(m, address, port, [&](THostedRoom& room, const TRoomMember& sender) {
+                    room.Mics().AddTime(sender, static_cast<int32_t>(m.User()));
+                });
+            });
+            break;
+        case TMoveInMicQueue::kCode:
+            parsed = ParseAndRun<TMoveInMicQueue>(message, [&](const TMoveInMicQueue& m) {
+                WithSender(m, address, port, [&](THostedRoom& room, const TRoomMember& sender) {
+                    room.Mics().MoveInQueue(sender, static_cast<int32_t>(m.User()), m.Move());
+                });
+            });
+            break;
+        case TOneToOneRequest::kCode:
+            parsed = ParseAndRun<TOneToOneRequest>(message, [&](const TOneToOneRequest& m) {
+                WithSender(m, address, port, [&](THostedRoom& room, const TRoomMember& sender) {
+                    room.Mics().Connect(sender, static_cast<int32_t>(m.User()));
+                });
+            });
+            break;
+        case TOneToOneAnswer::kCode:
+            parsed = ParseAndRun<TOneToOneAnswer>(message, [&](const TOneToOneAnswer& m) {
+                WithUntaggedSender(m, address, port, [&](THostedRoom& room, const TRoomMember& sender) {
+                    room.Mics().Answer(sender.Number, static_cast<int32_t>(m.RequestingUser()), m.Accept());
+                });
+            });
+            break;
+        case TStopWatchingPrivateMic::kCode:
+            parsed = ParseAndRun<TStopWatchingPrivateMic>(message, [&](const TStopWatchingPrivateMic& m) {
+                WithUntaggedSender(m, address, port, [&](THostedRoom& room, const TRoomMember& sender) {
+                    room.Mics().StopWatching(sender.Number, static_cast<int32_t>(m.MicOwner()));
+                });
+            });
+            break;
+        case TBanPrivateMicViewer::kCode:
+            parsed = ParseAndRun<TBanPrivateMicViewer>(message, [&](const TBanPrivateMicViewer& m) {
+                WithUntaggedSender(m, address, port, [&](THostedRoom& room, const TRoomMember& sender) {
+                    room.Mics().BanViewer(sender.Number, static_cast<int32_t>(m.Viewer()));
+                });
+            });
+            break;
+        case TMicAddressRequest::kCode:
+            parsed = ParseAndRun<TMicAddressRequest>(message, [&](const TMicAddressRequest& m) {
+                OnMicAddress(m, address, port);
+            });
+            break;
+        case TRecordRequest::kCode:
+            parsed = ParseAndRun<TRecordRequest>(message, [&](const TRecordRequest& m) {
+                WithSender(m, address, port, [&](THostedRoom& room, const TRoomMember& sender) {
+                    // Asked of the user to be recorded, whose answer comes back as 81015.
+                    TRecordRequested asked;
+                    asked.SetRequester(static_cast<uint32_t>(sender.Number));
+                    asked.SetUserToRecord(m.User());
+                    room.SendTo(static_cast<int32_t>(m.User()), asked);
+                });
+            });
+            break;
+        case TRecordAnswer::kCode:
+            parsed = ParseAndRun<TRecordAnswer>(message,
+                                                [&](const TRecordAnswer& m) { OnRecordAnswer(m, address, port); });
             break;
         default: DebugLog().debug("line {}: ignored command {} from {}", line_, code, Peer(address, port)); return;
         }
@@ -268,6 +361,75 @@ void TRoomServer::OnDice(const TDice& m, uint32_t address, uint16_t port)
 {
     if (TPresence* presence = UntaggedSender(m, address, port))
         Room(m.RoomNumber())->ThrowDice(presence->Member.Number);
+}
+
+template <class M, class Act>
+void TRoomServer::WithSender(const M& m, uint32_t address, uint16_t port, Act act)
+{
+    if (TPresence* presence = Sender(m, address, port))
+        act(*Room(m.RoomNumber()), presence->Member);
+}
+
+template <class M, class Act>
+void TRoomServer::WithUntaggedSender(const M& m, uint32_t address, uint16_t port, Act act)
+{
+    if (TPresence* presence = UntaggedSender(m, address, port))
+        act(*Room(m.RoomNumber()), presence->Member);
+}
+
+void TRoomServer::OnMicAddress(const TMicAddressRequest& m, uint32_t address, uint16_t port)
+{
+    // The tag follows the user here.
+    TPresence* presence = UntaggedSender(m, address, port);
+    if (!presence || presence->Tag != m.Tag())
+        return;
+    TMicAddress answer;
+    answer.SetEntry(Room(m.RoomNumber())->Mics().Entry(static_cast<int32_t>(m.User())));
+    server_.Send(address, port, answer);
+}
+
+void TRoomServer::OnRecordAnswer(const TRecordAnswer& m, uint32_t address, uint16_t port)
+{
+    THostedRoom* room = Room(m.RoomNumber());
+    // Neither hall key nor tag: the answer counts from where its sender entered.
+    const TPresence* presence = room ? room->AuthenticateAt(m.LocalUser(), address, port) : nullptr;
+    if (!presence) {
+        DebugLog().debug("line {}: 81015 from {} names no presence ({} in room {})", line_, Peer(address, port),
+                         m.LocalUser(), m.RoomNumber());
+        return;
+    }
+    TRecordAnswered answered;
+    answered.SetRequester(m.RequestingUser());
+    answered.SetPublicPanel(room->Mics().State(m.LocalUser()) == micstate::kPublic);
+    answered.SetAnsweringUser(static_cast<uint32_t>(m.LocalUser()));
+    answered.SetConsent(m.Consent());
+    room->SendTo(static_cast<int32_t>(m.RequestingUser()), answered);
+}
+
+bool TRoomServer::SetMic(int32_t room, int32_t user, bool on)
+{
+    THostedRoom* hosted = Room(room);
+    if (!hosted)
+        return false;
+    if (!hosted->Find(user)) {
+        // A hall session without a room window (media tests and tools) streams on the media
+        // server alone; nobody in the room is told.
+        if (Media.SetMic)
+            Media.SetMic(room, user, on);
+        DebugLog().info("room {}: {} is not present; the media server alone takes the mic {}", room, user,
+                        on ? "on" : "off");
+        return true;
+    }
+    if (on)
+        return hosted->Mics().GrantPublic(user);
+    hosted->Mics().Leave(user, TRoomMics::kSystem, TRoomMics::kLeft);
+    return true;
+}
+
+bool TRoomServer::SetMicOpen(int32_t room, int16_t panel, bool open)
+{
+    THostedRoom* hosted = Room(room);
+    return hosted && hosted->Mics().SetOpen(panel, open);
 }
 
 void TRoomServer::Announce(const std::string& text)

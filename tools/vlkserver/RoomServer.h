@@ -3,8 +3,8 @@
 // answers the second step of entering a room (the member's and the room's records, after checking
 // the room, the hall session and then the room password) and admits the member for a short while; the room
 // window then enters with that admission and keeps its presence with keep-alives until it leaves
-// or falls silent. Meanwhile it chats, sends fun words and throws the dice, under the room's
-// rules: muted members and the chat permissions of their level.
+// or falls silent. Meanwhile it chats, sends fun words, throws the dice and takes mics, under the
+// room's rules: muted members, the chat permissions of their level and the mic rules.
 #include "HostedRoom.h"
 #include "OnlineUsers.h"
 #include "RoomMember.h"
@@ -13,6 +13,7 @@
 
 #include "base/Clock.h"
 #include "hall/HallMessages.h"
+#include "room/MicMessagesOut.h"
 #include "room/SessionMessagesOut.h"
 
 #include <cstdint>
@@ -62,11 +63,20 @@ public:
     void Sweep();
     // A system announcement to everybody in every room of the line.
     void Announce(const std::string& text);
+    // The console: a present user on a public mic of the room (as if the user had asked) or off
+    // whatever mic the user holds; a user not present only on the media server or off it. False
+    // when the room is not of this line or no public mic is free.
+    bool SetMic(int32_t room, int32_t user, bool on);
+    // The console: opens or closes a public mic; false for no such room or mic.
+    bool SetMicOpen(int32_t room, int16_t panel, bool open);
 
     uint16_t Port() const { return RoomLinePort(line_); }
     TSignalServer& Server() { return server_; }
     // The wall clock the user list carries; tests set their own.
     std::function<double()> DateTimeNow;
+    // The line's media server: its address and port go to the users on a mic, and its mic table
+    // follows the rooms' (main sets SetMic).
+    TMicMedia Media;
 
 private:
     struct TAdmission {
@@ -89,6 +99,14 @@ private:
     void OnChat(const TChat& m, uint32_t address, uint16_t port);
     void OnFunWord(const TFunWord& m, uint32_t address, uint16_t port);
     void OnDice(const TDice& m, uint32_t address, uint16_t port);
+    void OnMicAddress(const TMicAddressRequest& m, uint32_t address, uint16_t port);
+    void OnRecordAnswer(const TRecordAnswer& m, uint32_t address, uint16_t port);
+    // Runs act with the room and the sender of a request with the room header.
+    template <class M, class Act>
+    void WithSender(const M& m, uint32_t address, uint16_t port, Act act);
+    // The same for a request with H0 alone.
+    template <class M, class Act>
+    void WithUntaggedSender(const M& m, uint32_t address, uint16_t port, Act act);
     THostedRoom* Room(int32_t number);
     // The presence that sent a request with the room header; nothing (and a debug line) otherwise.
     TPresence* Sender(const TRoomRequest& m, uint32_t address, uint16_t port);

@@ -29,7 +29,7 @@ constexpr size_t kTextStyleBytes = 100, kLinkCaptionBytes = 12, kUrlBytes = 100;
 constexpr size_t kChatFilterBytes = 60000;
 constexpr size_t kMaxStars = 1000;
 constexpr size_t kMaxLinks = 4;
-constexpr size_t kMaxAdmins = 100, kMaxMuted = 100;
+constexpr size_t kMaxAdmins = 100, kMaxMuted = 100, kMaxFriends = 1000;
 // A chat line's text and an announcement, as the room server relays them.
 constexpr size_t kChatTextBytes = 1000, kFontNameBytes = 15;
 constexpr size_t kMaxScriptLines = 1000;
@@ -139,6 +139,22 @@ std::string Item(const std::string& list, size_t i)
     return list + "[" + std::to_string(i) + "]";
 }
 
+// A list of member numbers (the account check comes once every account is known).
+std::vector<int32_t> ReadNumbers(TObjectReader& r, const char* key, size_t maxItems)
+{
+    std::vector<int32_t> numbers;
+    if (const json* list = r.Array(key, false, maxItems)) {
+        for (size_t i = 0; i < list->size(); ++i) {
+            const json& number = (*list)[i];
+            if (!number.is_number_integer() || number.get<int64_t>() < 1 ||
+                number.get<int64_t>() > TAccount::kMaxNumber)
+                Fail(Item(r.Field(key), i), "expected a member number");
+            numbers.push_back(number.get<int32_t>());
+        }
+    }
+    return numbers;
+}
+
 TAccount ReadAccount(const json& value, const std::string& path)
 {
     TObjectReader r(value, path);
@@ -155,24 +171,9 @@ TAccount ReadAccount(const json& value, const std::string& path)
     a.Hidden = r.Bool("hidden", false);
     a.Coins = static_cast<int32_t>(r.Int("coins", 0, kMinI32, kMaxI32));
     a.Points = static_cast<int32_t>(r.Int("points", 0, kMinI32, kMaxI32));
+    a.Friends = ReadNumbers(r, "friends", kMaxFriends);
     r.Finish();
     return a;
-}
-
-// A list of member numbers (the account check comes once every account is known).
-std::vector<int32_t> ReadNumbers(TObjectReader& r, const char* key, size_t maxItems)
-{
-    std::vector<int32_t> numbers;
-    if (const json* list = r.Array(key, false, maxItems)) {
-        for (size_t i = 0; i < list->size(); ++i) {
-            const json& number = (*list)[i];
-            if (!number.is_number_integer() || number.get<int64_t>() < 1 ||
-                number.get<int64_t>() > TAccount::kMaxNumber)
-                Fail(Item(r.Field(key), i), "expected a member number");
-            numbers.push_back(number.get<int32_t>());
-        }
-    }
-    return numbers;
 }
 
 void ReadFont(const json& value, const std::string& path, TScriptLine& line)
@@ -191,11 +192,11 @@ TScriptLine ReadScriptLine(const json& value, const std::string& path)
     TScriptLine line;
     line.AfterMs = static_cast<uint32_t>(r.Int("afterMs", std::nullopt, 1, TScriptLine::kMaxDelay));
     // What the line does is told by the one field of its kind it holds.
-    const char* kinds[] = {"text", "funWord", "dice", "announce"};
+    const char* kinds[] = {"text", "funWord", "dice", "announce", "mic"};
     const auto given = std::count_if(std::begin(kinds), std::end(kinds),
                                      [&](const char* k) { return value.contains(k) && !value[k].is_null(); });
     if (given != 1)
-        Fail(path, "expected exactly one of text, funWord, dice and announce");
+        Fail(path, "expected exactly one of text, funWord, dice, announce and mic");
     if (r.Get("announce", false)) {
         line.Kind = TScriptLine::TKind::Announce;
         line.Text = r.Text("announce", std::nullopt, kChatTextBytes);
@@ -222,6 +223,9 @@ TScriptLine ReadScriptLine(const json& value, const std::string& path)
         line.FunWord = static_cast<int32_t>(r.Int("funWord", std::nullopt, kFirstFunWord, kLastFunWord));
         if (line.To == line.From)
             Fail(r.Field("to"), "a fun word goes to someone else");
+    } else if (r.Get("mic", false)) {
+        line.Kind = TScriptLine::TKind::Mic;
+        line.Mic = static_cast<int16_t>(r.Int("mic", std::nullopt, 0, kMaxPublicMics - 1));
     } else {
         line.Kind = TScriptLine::TKind::Dice;
         if (!r.Bool("dice", false))
@@ -269,6 +273,7 @@ TRoomConfig ReadRoom(const json& value, const std::string& path)
     room.GiftsPerStep = static_cast<int32_t>(r.Int("giftsPerStep", 1, 1, 100));
     room.ChatPermissions = static_cast<int32_t>(r.Int("chatPermissions", 15, 0, 15));
     room.FreeMicMinutes = static_cast<int32_t>(r.Int("freeMicMinutes", 0, 0, 1440));
+    room.MicQueue = r.Bool("micQueue", true);
     room.TextStyle = r.Text("textStyle", "", kTextStyleBytes);
     if (const json* links = r.Array("links", false, kMaxLinks)) {
         for (size_t i = 0; i < links->size(); ++i) {
@@ -387,6 +392,8 @@ void CheckScript(const TServerConfig& config, const TRoomConfig& room, const std
         if (line.Kind == TScriptLine::TKind::Chat &&
             std::find(room.Muted.begin(), room.Muted.end(), line.From) != room.Muted.end())
             Fail(path + ".from", std::to_string(line.From) + " is muted in this room");
+        if (line.Kind == TScriptLine::TKind::Mic && line.Mic >= room.PublicMics)
+            Fail(path + ".mic", "the room has " + std::to_string(room.PublicMics) + " public mics");
     }
 }
 
@@ -451,6 +458,8 @@ TServerConfig ParseServerConfig(std::string_view text)
             Fail(Item("accounts", i) + ".number",
                  "account " + std::to_string(config.Accounts.back().Number) + " is listed twice");
     }
+    for (size_t i = 0; i < config.Accounts.size(); ++i)
+        CheckMembers(config, config.Accounts[i].Friends, Item("accounts", i) + ".friends");
     const json* rooms = r.Array("rooms", true, 10000);
     std::set<int32_t> roomNumbers;
     for (size_t i = 0; i < rooms->size(); ++i) {

@@ -31,6 +31,7 @@ struct TAccount {
     bool Hidden = false;
     int32_t Coins = 0;
     int32_t Points = 0;
+    std::vector<int32_t> Friends; // member numbers: who may watch this member's friends-only private mic
 };
 
 struct TRoomLink {
@@ -40,7 +41,7 @@ struct TRoomLink {
 
 // One line of a room's script, played as if its speaker had sent it.
 struct TScriptLine {
-    enum class TKind { Chat, FunWord, Dice, Announce };
+    enum class TKind { Chat, FunWord, Dice, Announce, Mic };
     static constexpr uint32_t kMaxDelay = 3600000;
 
     TKind Kind = TKind::Chat;
@@ -54,6 +55,7 @@ struct TScriptLine {
     uint32_t FontColor = 0; // Windows colour value 0x00BBGGRR
     uint8_t FontStyle = 0;  // bits: 1 bold, 2 italic, 4 underline, 8 strike-out
     int32_t FunWord = 0;
+    int16_t Mic = 0; // the public mic the speaker takes
 };
 
 // A conversation the room plays each time StartWhen enters it; no lines: none.
@@ -78,7 +80,8 @@ struct TRoomConfig {
     int32_t GiftInterval = 100;
     int32_t GiftsPerStep = 1;
     int32_t ChatPermissions = 15;
-    int32_t FreeMicMinutes = 0;
+    int32_t FreeMicMinutes = 0; // the time a public mic holder is allowed; 0: no limit
+    bool MicQueue = true;       // users wait for a public mic in a queue, whose head moves up by itself
     std::string TextStyle;
     std::vector<TRoomLink> Links;
     std::vector<int32_t> Admins; // member numbers; the owner is not among them

@@ -91,9 +91,18 @@ int Serve(const vlk::server::TServerConfig& config, bool readCommands)
         for (auto& server : lines)
             server->Announce(text);
     };
+    for (size_t line = 0; line < lines.size(); ++line)
+        lines[line]->Media.SetMic = [&media, line](int32_t room, int32_t user, bool on) {
+            media[line]->Server().SetMic(room, user, on);
+        };
+    // The console's mics go through the rooms' rules like the members' own requests.
     console.OnMic = [&](int32_t room, int32_t user, bool on) {
         const TRoomConfig* hosted = config.FindRoom(room);
-        return hosted && media[hosted->Line - 1]->Server().SetMic(room, user, on);
+        return hosted && lines[static_cast<size_t>(hosted->Line - 1)]->SetMic(room, user, on);
+    };
+    console.OnMicOpen = [&](int32_t room, int16_t panel, bool open) {
+        const TRoomConfig* hosted = config.FindRoom(room);
+        return hosted && lines[static_cast<size_t>(hosted->Line - 1)]->SetMicOpen(room, panel, open);
     };
     if (readCommands)
         console.Watch(loop, STDIN_FILENO);
