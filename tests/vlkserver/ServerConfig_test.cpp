@@ -323,6 +323,17 @@ TEST(ServerConfigTest, FriendsMicQueueAndScriptMicsAreRead)
     EXPECT_EQ(line.Mic, 2);
 }
 
+TEST(ServerConfigTest, MicTimeInSecondsOrMinutes)
+{
+    json j = ScriptConfig();
+    j["rooms"][0]["freeMicMinutes"] = 3;
+    EXPECT_EQ(ParseServerConfig(j.dump()).Rooms[0].FreeMicSeconds, 180);
+    j["rooms"][0]["freeMicSeconds"] = 7;
+    const TServerConfig c = ParseServerConfig(j.dump());
+    EXPECT_EQ(c.Rooms[0].FreeMicSeconds, 7);
+    EXPECT_EQ(c.Rooms[0].FreeMicMinutes, 3);
+}
+
 TEST(ServerConfigTest, BadScriptsNameTheField)
 {
     const std::string text1001(1001, 'x');

@@ -152,7 +152,7 @@ void TRoomMics::Seat(int32_t user, int32_t actor, uint8_t state, int16_t panel, 
     seat.State = state;
     seat.Panel = panel;
     seat.Since = GetTickCount();
-    seat.Allowed = state == micstate::kPublic ? config_.FreeMicMinutes * 60000 : 0;
+    seat.Allowed = state == micstate::kPublic ? config_.FreeMicSeconds * 1000 : 0;
     if (state == micstate::kPublic)
         panels_[static_cast<size_t>(panel)] = user;
     if (state == micstate::kQueue)

@@ -273,6 +273,8 @@ TRoomConfig ReadRoom(const json& value, const std::string& path)
     room.GiftsPerStep = static_cast<int32_t>(r.Int("giftsPerStep", 1, 1, 100));
     room.ChatPermissions = static_cast<int32_t>(r.Int("chatPermissions", 15, 0, 15));
     room.FreeMicMinutes = static_cast<int32_t>(r.Int("freeMicMinutes", 0, 0, 1440));
+    room.FreeMicSeconds = static_cast<int32_t>(
+        r.Int("freeMicSeconds", room.FreeMicMinutes * 60, 0, TRoomConfig::kMaxFreeMicSeconds));
     room.MicQueue = r.Bool("micQueue", true);
     room.TextStyle = r.Text("textStyle", "", kTextStyleBytes);
     if (const json* links = r.Array("links", false, kMaxLinks)) {

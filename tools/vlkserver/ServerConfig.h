@@ -80,8 +80,11 @@ struct TRoomConfig {
     int32_t GiftInterval = 100;
     int32_t GiftsPerStep = 1;
     int32_t ChatPermissions = 15;
-    int32_t FreeMicMinutes = 0; // the time a public mic holder is allowed; 0: no limit
-    bool MicQueue = true;       // users wait for a public mic in a queue, whose head moves up by itself
+    static constexpr int32_t kMaxFreeMicSeconds = 1440 * 60;
+    int32_t FreeMicMinutes = 0; // the time a public mic holder is allowed, as the room record tells it; 0: no limit
+    // The same time to the second (tests and demos want a short mic); freeMicMinutes' by default.
+    int32_t FreeMicSeconds = 0;
+    bool MicQueue = true; // users wait for a public mic in a queue, whose head moves up by itself
     std::string TextStyle;
     std::vector<TRoomLink> Links;
     std::vector<int32_t> Admins; // member numbers; the owner is not among them

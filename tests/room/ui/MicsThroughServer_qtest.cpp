@@ -13,6 +13,8 @@
 #include "media/ui/FrameAV.h"
 #include "media/ui/FrameControl.h"
 #include "media/ui/vlkAVRecv.h"
+#include "media/video/vlkAVSend.h"
+#include "room/ui/UserView.h"
 #include "room/ui/frmChatMulti.h"
 #include "room/ui/frmReqVideo.h"
 #include "shell/TextCipher.h"
@@ -57,8 +59,8 @@ std::string Config(uint16_t httpPort)
     // 小红 administers the room: she may watch a private mic that needs its owner's consent, which a
     // plain member like 阿强 may not.
     return R"({"listen": ")" + kAddress + R"(", "httpPort": )" + std::to_string(httpPort) + R"(,
-      "accounts": [)" + account(kA, "小明") +
-           ", " + account(kB, "小红") + ", " + account(kC, "阿强") + R"(],
+      "accounts": [)" +
+           account(kA, "小明") + ", " + account(kB, "小红") + ", " + account(kC, "阿强") + R"(],
       "rooms": [{"number": 501, "name": "音乐大厅", "line": 1, "publicMics": 1, "admins": [10002]},
                 {"number": 502, "name": "K歌之王", "line": 2, "publicMics": 1, "freeMicSeconds": )" +
            std::to_string(kMicSeconds) + "}]}";
@@ -110,6 +112,8 @@ struct Member {
     TFrameAV* Panel(int32_t room = 501) const { return Room(room)->PublicPanel(0); }
     // The mic menu's item of the kind, as the member picks it.
     void AskMic(int kind, int32_t room = 501) const { emit Room(room)->FrameControl()->OnMicKind(kind); }
+    // The rows of the mic queue's list.
+    int Queued() const { return Room()->Session().Users().RowCount(*Room()->UserView(TUserListKind::MicOrder)); }
     uint32_t ShownOn(TFrameAV* panel) const { return panel ? panel->BroadcasterId() : 0; }
     // The loudspeaker's last second: how strong the tone of `hz` is in it.
     TToneFit HeardTone(double hz) const
@@ -135,8 +139,8 @@ void WriteTone(const std::filesystem::path& file, double hz)
 {
     const std::vector<int16_t> samples = Sine(hz, kRate, 2 * kRate, 8000);
     const std::vector<uint8_t> bytes = MakeWave(samples, kRate, 1);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace
@@ -218,13 +222,13 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(m->ShownOn(m->Panel()), uint32_t(kB), 10000);
         a_->AskMic(1);
         for (Member* m : {a_.get(), b_.get(), c_.get()})
-            QTRY_COMPARE_WITH_TIMEOUT(m->Room()->UserView(TUserListKind::MicOrder)->RowCount(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(m->Queued(), 1, 10000);
         QCOMPARE(a_->Room()->Session().LocalUser().MicState(), uint8_t(6));
 
         b_->AskMic(0);
         for (Member* m : {a_.get(), b_.get(), c_.get()}) {
             QTRY_COMPARE_WITH_TIMEOUT(m->ShownOn(m->Panel()), uint32_t(kA), 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(m->Room()->UserView(TUserListKind::MicOrder)->RowCount(), 0, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(m->Queued(), 0, 10000);
         }
         QTRY_VERIFY_WITH_TIMEOUT(ShowsPattern(c_->Panel()), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(a_->Room()->Sender().Active(), 10000);
