@@ -25,7 +25,7 @@ using test::TestDir;
 
 const std::string kBinDir = VLK_BIN_DIR "/";
 // The sources of the shipped catalogues live in the source tree only.
-const std::filesystem::path kDataDir = std::filesystem::path(__FILE__).parent_path() / "../../data";
+const std::filesystem::path kDataDir = std::filesystem::path(VLK_SOURCE_DIR) / "data";
 
 std::string ReadFile(const std::string& path)
 {

@@ -70,7 +70,7 @@ TEST(ServerConfigTest, MinimalConfigTakesTheDefaults)
 
 TEST(ServerConfigTest, ShippedSampleIsValid)
 {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "../../data/vlkserver.json";
+    const auto path = std::filesystem::path(VLK_SOURCE_DIR) / "data/vlkserver.json";
     const TServerConfig c = LoadServerConfig(path.string());
     ASSERT_EQ(c.Accounts.size(), 3u);
     EXPECT_EQ(c.Accounts[0].Number, 10001);

@@ -1,5 +1,7 @@
 #include "media/devices/AlsaMixerControl.h"
 
+#include "media/devices/AlsaLog.h"
+
 #include <alsa/asoundlib.h>
 
 namespace vlk {
@@ -114,6 +116,7 @@ private:
 
 std::unique_ptr<IMixer> TAlsaMixerControl::Open(const std::string& card)
 {
+    RouteAlsaLog();
     snd_mixer_t* handle = nullptr;
     if (snd_mixer_open(&handle, 0) < 0)
         return nullptr;

@@ -1,6 +1,7 @@
 #include "media/devices/PortAudioDevice.h"
 
 #include "media/audio/Resampler.h"
+#include "media/devices/AlsaLog.h"
 
 #include <portaudio.h>
 
@@ -17,7 +18,7 @@ namespace vlk {
 // initialisations, so devices are independent of each other.
 class TPortAudioLibrary {
 public:
-    TPortAudioLibrary() : initialised_(Pa_Initialize() == paNoError) {}
+    TPortAudioLibrary() : initialised_((RouteAlsaLog(), Pa_Initialize() == paNoError)) {}
     ~TPortAudioLibrary()
     {
         if (initialised_)
