@@ -17,6 +17,12 @@ namespace vlk {
 
 namespace {
 
+int32_t Saturated(int64_t value)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 // Lines by result or reason; nullptr where nothing is shown.
 struct TResultLine {
     int32_t Result;
@@ -576,10 +582,11 @@ void TRoomMics::Timer1Timer()
             const TRoomUser* user = Present(number);
             if (!user || user->MicTimeAllowed() == 0 || user->MicTimeAllowed() == -1)
                 continue;
-            const int32_t used = user->MicTimeUsed() + static_cast<int32_t>(elapsed);
-            const int32_t allowed = user->MicTimeAllowed();
+            // The times come from the wire: any values, never an overflow.
+            const int32_t used = Saturated(int64_t{user->MicTimeUsed()} + elapsed);
+            const int32_t left = Saturated(int64_t{user->MicTimeAllowed()} - used);
             core_.Users().ChangeUser(number, [&](TRoomUser& u) { u.SetMicTimeUsed(used); });
-            view_->SetMicTime(panel, allowed - used);
+            view_->SetMicTime(panel, left);
         }
     }
     lastMicTimeTick_ = now;

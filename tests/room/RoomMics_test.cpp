@@ -13,6 +13,7 @@
 #include "room/SessionMessagesOut.h"
 #include "support/TestDir.h"
 
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -789,6 +790,19 @@ TEST_F(MicsFixture, TheMicTimeLeftCountsDownAtMostEvery200ms)
                   static_cast<int32_t>(TickDiff(media.micTimes[i].first, media.micTimes[i - 1].first)));
     }
     EXPECT_EQ(session.Users().PresentUser(kAnna)->MicTimeUsed(), 3 * 60000 + 5000 - media.micTimes.back().second);
+}
+
+TEST_F(MicsFixture, MicTimesAtTheEdgesOfTheirRangeNeverOverflow)
+{
+    TUserGotMic m = GotMic(kAnna, kAnna, 0, micstate::kPublic, 0);
+    m.SetMicTimeUsed(std::numeric_limits<int32_t>::max() - 100);
+    m.SetMicTimeAllowed(std::numeric_limits<int32_t>::min() + 1);
+    Receive(m);
+    media.micTimes.clear();
+    clock.Advance(1000);
+    ASSERT_FALSE(media.micTimes.empty());
+    EXPECT_EQ(session.Users().PresentUser(kAnna)->MicTimeUsed(), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(media.micTimes.back().second, std::numeric_limits<int32_t>::min());
 }
 
 TEST_F(MicsFixture, MicsWithoutALimitShowNoTime)

@@ -287,7 +287,8 @@ private slots:
         TfrmChatMulti* window = b_->Room(kTimedRoom);
         for (int skin = 0; skin < b_->dm->SkinList().size(); ++skin) {
             b_->dm->SetSkinIndex(skin);
-            QTest::qWait(150);
+            // Between two of the pattern's flashes.
+            QTRY_VERIFY(ShowsPattern(seen));
             const QImage shot = window->grab().toImage();
             QVERIFY(!shot.isNull());
             if (const QByteArray out = qgetenv("VLK_SCREENSHOT_DIR"); !out.isEmpty())
