@@ -59,4 +59,11 @@ bool TestDir::exists(std::string_view relative) const
     return std::filesystem::exists(path_ / relative);
 }
 
+void TestDir::copyFromBuild(std::initializer_list<const char*> folders) const
+{
+    for (const char* folder : folders)
+        std::filesystem::copy(std::filesystem::path(VLK_BIN_DIR) / folder, path_ / folder,
+                              std::filesystem::copy_options::recursive);
+}
+
 } // namespace vlk::test

@@ -2,6 +2,7 @@
 // A throw-away program directory for a test: created empty under the system temp folder,
 // installed as VLKCHAT_HOME for the test's lifetime, removed afterwards.
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ public:
     void write(std::string_view relative, std::string_view bytes) const;
     std::string read(std::string_view relative) const;
     bool exists(std::string_view relative) const;
+    // Copies folders of the default program directory, as the build lays it out beside the
+    // executable (skins, pictures, style sheets), into this one.
+    void copyFromBuild(std::initializer_list<const char*> folders) const;
 
 private:
     std::filesystem::path path_;

@@ -54,8 +54,7 @@ struct FrameScene {
     explicit FrameScene(const std::string& shortcuts = {})
     {
         namespace fs = std::filesystem;
-        for (const char* folder : {"CSS", "Picture", "Skin"})
-            fs::copy(fs::path(VLK_BIN_DIR) / folder, dir.path() / folder, fs::copy_options::recursive);
+        dir.copyFromBuild({"CSS", "Picture", "Skin"});
         fs::copy(fs::path(VLK_BIN_DIR) / "UserLevel.ini", dir.path() / "UserLevel.ini");
         if (!shortcuts.empty())
             dir.write("Shortcut.dat", shortcuts);

@@ -26,8 +26,7 @@ const std::string kSmile = "B1FA4F3083A8C30051CAEE463A9D1A77";
 void InstallData(const TestDir& dir)
 {
     namespace fs = std::filesystem;
-    for (const char* folder : {"CSS", "Picture"})
-        fs::copy(fs::path(VLK_BIN_DIR) / folder, dir.path() / folder, fs::copy_options::recursive);
+    dir.copyFromBuild({"CSS", "Picture"});
 }
 
 TChatMessage Chat(bool whisper, TChatUser from, TChatUser to, const std::string& html)

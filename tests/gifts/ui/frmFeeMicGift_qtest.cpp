@@ -32,8 +32,7 @@ struct FeeScene {
     FeeScene()
     {
         namespace fs = std::filesystem;
-        for (const char* folder : {"Skin", "Picture"})
-            fs::copy(fs::path(VLK_BIN_DIR) / folder, dir.path() / folder, fs::copy_options::recursive);
+        dir.copyFromBuild({"Skin", "Picture"});
         cfg.LoadGlobal();
         gift = std::make_unique<TGift>(cfg.AppPath);
         form = std::make_unique<TfrmFeeMicGift>(*gift);

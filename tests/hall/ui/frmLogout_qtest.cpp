@@ -26,8 +26,7 @@ namespace {
 void InstallSkin(const TestDir& dir)
 {
     namespace fs = std::filesystem;
-    for (const char* folder : {"Skin", "Picture"})
-        fs::copy(fs::path(VLK_BIN_DIR) / folder, dir.path() / folder, fs::copy_options::recursive);
+    dir.copyFromBuild({"Skin", "Picture"});
 }
 
 struct LogoutScene {

@@ -39,8 +39,7 @@ const std::string kServerAddress = "127.0.0.31";
 void InstallSkin(const TestDir& dir)
 {
     namespace fs = std::filesystem;
-    for (const char* folder : {"Skin", "Picture"})
-        fs::copy(fs::path(VLK_BIN_DIR) / folder, dir.path() / folder, fs::copy_options::recursive);
+    dir.copyFromBuild({"Skin", "Picture"});
 }
 
 std::string ServerConfig(const std::string& address, uint16_t httpPort)

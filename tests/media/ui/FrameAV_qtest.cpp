@@ -80,8 +80,7 @@ struct PanelScene {
     PanelScene()
     {
         namespace fs = std::filesystem;
-        for (const char* folder : {"Picture", "Skin"})
-            fs::copy(fs::path(VLK_BIN_DIR) / folder, dir.path() / folder, fs::copy_options::recursive);
+        dir.copyFromBuild({"Picture", "Skin"});
         cfg.LoadGlobal();
         WriteRecords(dir.appPath() + TGift::kFileName, std::vector{Gift(7), Gift(3)});
         gift = std::make_unique<TGift>(cfg.AppPath);

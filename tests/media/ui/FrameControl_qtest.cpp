@@ -37,8 +37,7 @@ struct ControlScene {
     ControlScene()
     {
         namespace fs = std::filesystem;
-        for (const char* folder : {"Picture", "Skin"})
-            fs::copy(fs::path(VLK_BIN_DIR) / folder, dir.path() / folder, fs::copy_options::recursive);
+        dir.copyFromBuild({"Picture", "Skin"});
         devices.devices = {{"HDA Intel PCH: ALC892 Analog (hw:0,0)", true}};
         card.elements = {test::PlaybackVolume("Master", 0, 100), test::CaptureVolume("Capture", 0, 31),
                          test::CaptureSwitch("Mic", true)};

@@ -21,7 +21,6 @@
 #include "shell/ui/GlobalDM.h"
 #include "support/ServerProcess.h"
 #include "support/TestDir.h"
-#include "support/ui/WidgetPixels.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -31,6 +30,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,11 +128,26 @@ struct Member {
     }
 };
 
-// The test pattern's colour bars, which an empty panel does not show.
+// Whether the picture has a pixel within a few levels of the colour: what the panel shows went
+// through H.264 and the scaler.
+bool ShowsNear(QWidget& picture, QColor colour)
+{
+    const QImage shot = picture.grab().toImage();
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+                std::abs(c.blue() - colour.blue()) < 40)
+                return true;
+        }
+    return false;
+}
+
+// The test pattern's green and magenta bars, which an empty panel does not show.
 bool ShowsPattern(TFrameAV* panel)
 {
     auto* picture = panel->findChild<TvlkAVRecv*>("vlkvrcv1");
-    return ShowsColour(*picture, QColor(0, 255, 0)) && ShowsColour(*picture, QColor(255, 0, 255));
+    return ShowsNear(*picture, QColor(0, 255, 0)) && ShowsNear(*picture, QColor(255, 0, 255));
 }
 
 void WriteTone(const std::filesystem::path& file, double hz)
@@ -170,9 +185,7 @@ private slots:
     {
         scope_ = std::make_unique<ClockScope>(clock_);
         dir_ = std::make_unique<TestDir>();
-        for (const char* folder : {"Picture", "CSS", "Skin"})
-            std::filesystem::copy(std::filesystem::path(VLK_BIN_DIR) / folder, dir_->path() / folder,
-                                  std::filesystem::copy_options::recursive);
+        dir_->copyFromBuild({"Picture", "CSS", "Skin"});
         const uint16_t httpPort = FreeTcpPort(kAddress);
         server_ = std::make_unique<TServerProcess>(dir_->appPath() + "vlkserver.json", Config(httpPort), kAddress,
                                                    httpPort);

@@ -97,9 +97,7 @@ private slots:
         scope_ = std::make_unique<ClockScope>(clock_);
         dir_ = std::make_unique<TestDir>();
         // The emoticons and the style sheet of the default program directory.
-        for (const char* folder : {"Picture", "CSS"})
-            std::filesystem::copy(std::filesystem::path(VLK_BIN_DIR) / folder, dir_->path() / folder,
-                                  std::filesystem::copy_options::recursive);
+        dir_->copyFromBuild({"Picture", "CSS"});
         const uint16_t httpPort = FreeTcpPort(kAddress);
         server_ = std::make_unique<TServerProcess>(dir_->appPath() + "vlkserver.json", Config(httpPort), kAddress,
                                                    httpPort);

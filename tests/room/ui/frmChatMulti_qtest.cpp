@@ -115,8 +115,7 @@ private slots:
     {
         home_ = std::make_unique<test::TestDir>();
         namespace fs = std::filesystem;
-        for (const char* folder : {"Picture", "Skin", "CSS"})
-            fs::copy(fs::path(VLK_BIN_DIR) / folder, home_->path() / folder, fs::copy_options::recursive);
+        home_->copyFromBuild({"Picture", "Skin", "CSS"});
         // No sound card and no camera here: a speaker file, a microphone that refuses (its file is
         // missing) and the test pattern.
         qputenv("VLKCHAT_AUDIO_OUT", QByteArray::fromStdString((home_->path() / "speaker.wav").string()));

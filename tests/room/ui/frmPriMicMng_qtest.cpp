@@ -114,8 +114,7 @@ private slots:
     {
         test::TestDir dir;
         namespace fs = std::filesystem;
-        for (const char* folder : {"Skin", "Picture"})
-            fs::copy(fs::path(VLK_BIN_DIR) / folder, dir.path() / folder, fs::copy_options::recursive);
+        dir.copyFromBuild({"Skin", "Picture"});
         TvlkChatCFG cfg;
         cfg.LoadGlobal();
         TGlobalDM dm(cfg.AppPath);
