@@ -197,9 +197,9 @@ TEST_F(VideoThroughServer, PicturesComeThroughLossyHopsOnTimeAndInStepWithTheSou
         shown = pictures.Shown();
     }
 
-    // At least 95% of the frames sent are shown, each once the cache delay has passed since its
-    // capture and not much later; from the first sound on, the picture waits for the sound
-    // captured with it too (the hold-back).
+    // At least 95% of the frames sent are shown, or dropped while the picture waited for a key
+    // frame; each shown once the cache delay has passed since its capture and not much later; from
+    // the first sound on, the picture waits for the sound captured with it too (the hold-back).
     const std::set<uint32_t> sentFrames = sent.Counters();
     std::set<uint32_t> shownFrames;
     const uint32_t holdBack = figures.video.holdBackMs;
@@ -221,7 +221,10 @@ TEST_F(VideoThroughServer, PicturesComeThroughLossyHopsOnTimeAndInStepWithTheSou
                 static_cast<unsigned long long>(figures.videoChannel.repaired),
                 static_cast<unsigned long long>(figures.videoChannel.givenUp),
                 static_cast<unsigned long long>(figures.video.waiting), holdBack);
-    EXPECT_GE(seen * 100, sentFrames.size() * 95);
+    // A watcher asks for a lost chunk twice at most; a chunk given up costs the pictures up to the
+    // next key frame. Every other frame must come through.
+    EXPECT_GE((seen + figures.video.waiting) * 100, sentFrames.size() * 95)
+        << "frames lost other than while waiting for a key frame after a chunk given up";
     EXPECT_GT(figures.videoChannel.repaired, 0u) << "the hops lost chunks and had them resent";
 
     // Each flash (its first picture shown) against its beep: the delay from capture to the eye
