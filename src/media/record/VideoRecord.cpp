@@ -75,20 +75,23 @@ struct TVideoRecord::TFile {
 
     bool Failed() const { return writeErrno != 0; }
 
+    // Every write is tried, also after one has failed: the trailer's rewrites of the header fall
+    // within the file and succeed on a full disk.
     static int Write(void* opaque, uint8_t* data, int size)
     {
         auto& f = *static_cast<TFile*>(opaque);
         int64_t at = f.position;
-        for (int done = 0; done < size && !f.Failed();) {
+        for (int done = 0; done < size;) {
             const ssize_t n = ::pwrite(f.fd, data + done, size_t(size - done), at);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
-                f.writeErrno = n < 0 ? errno : ENOSPC;
-            else {
-                done += int(n);
-                at += n;
+            if (n <= 0) {
+                if (!f.Failed())
+                    f.writeErrno = n < 0 ? errno : ENOSPC;
+                break;
             }
+            done += int(n);
+            at += n;
         }
         f.position += size;
         f.end = std::max(f.end, f.position);
