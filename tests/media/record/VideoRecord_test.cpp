@@ -148,11 +148,12 @@ private:
     std::unique_ptr<AudioStream> microphone_;
 };
 
-// Where the beeps start in the sound track, in ms: the first loud sample after a quiet while.
+// Where the beeps start in the sound track, in ms: the first loud sample after a quiet while, so
+// that a beep cut by the start of the recording does not count.
 std::vector<double> BeepOnsets(const std::vector<int16_t>& sound)
 {
     std::vector<double> onsets;
-    size_t quiet = 16000;
+    size_t quiet = 0;
     for (size_t i = 0; i < sound.size(); ++i) {
         if (std::abs(int{sound[i]}) > 2000) {
             if (quiet >= 16 * 400)
@@ -177,7 +178,7 @@ TEST(VideoRecord, RecordsThePictureAndTheSoundInStep)
     ASSERT_TRUE(record.Open(RecordingPath(dir), 176, 144, error)) << error;
     {
         TLiveFeed feed(record, 176, 144);
-        feed.Run(3500ms);
+        feed.Run(4000ms);
     }
     record.Close();
     EXPECT_FALSE(record.Recording());
@@ -191,7 +192,7 @@ TEST(VideoRecord, RecordsThePictureAndTheSoundInStep)
     EXPECT_EQ(r.width, 176);
     EXPECT_EQ(r.height, 144);
     EXPECT_EQ(av_cmp_q(r.frameRate, AVRational{10, 1}), 0);
-    EXPECT_NEAR(double(r.slots), 35, 2);
+    EXPECT_NEAR(double(r.slots), 40, 2);
     EXPECT_EQ(r.declaredFrames, r.slots);
     EXPECT_GE(r.pictures.size(), size_t(r.slots) * 9 / 10);
     EXPECT_NEAR(r.AudioSeconds(), r.VideoSeconds(), 0.2);
@@ -211,6 +212,8 @@ TEST(VideoRecord, RecordsThePictureAndTheSoundInStep)
     const std::vector<double> onsets = BeepOnsets(r.sound);
     ASSERT_GE(onsets.size(), 3u);
     for (const double onset : onsets) {
+        if (onset > r.VideoSeconds() * 1000 - 200)
+            break; // its flash may be after the last picture
         const auto first = std::find_if(r.pictures.begin(), r.pictures.end(), [&](const auto& p) {
             return double(p.first) * 100 >= onset - 100 && p.second->captureTick % 1000 < 150;
         });
