@@ -308,19 +308,24 @@ bool TVideoRecord::Open(const std::string& path, int width, int height, std::str
         return false;
     }
     if (!file->CreateFile(path)) {
+        if (file->fd >= 0)
+            ::unlink(path.c_str());
         error = kFileError;
         return false;
     }
     fileName_ = path;
-    width_ = width;
-    height_ = height;
     file_ = std::move(file);
-    frames_.assign(kFrameSlots, TFrameSlot{std::vector<uint8_t>(size_t(width) * size_t(height) * 3), 0});
-    audio_.assign(kAudioBlocks, TAudioBlock{std::vector<int16_t>(kAudioBlockSamples), 0, 0});
-    frameHead_ = frameCount_ = audioHead_ = audioCount_ = 0;
-    stop_ = started_ = false;
-    droppedFrames_ = droppedAudio_ = refusedFrames_ = 0;
-    recording_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        width_ = width;
+        height_ = height;
+        frames_.assign(kFrameSlots, TFrameSlot{std::vector<uint8_t>(size_t(width) * size_t(height) * 3), 0});
+        audio_.assign(kAudioBlocks, TAudioBlock{std::vector<int16_t>(kAudioBlockSamples), 0, 0});
+        frameHead_ = frameCount_ = audioHead_ = audioCount_ = 0;
+        stop_ = started_ = false;
+        droppedFrames_ = droppedAudio_ = refusedFrames_ = 0;
+        recording_ = true;
+    }
     writer_ = std::thread([this] { Run(); });
     return true;
 }
@@ -330,12 +335,15 @@ void TVideoRecord::AddFrame(const uint8_t* frame, size_t size, uint32_t tick)
     if (!recording_ || frame == nullptr || size < video::kHeaderSize)
         return;
     const TVideoHeader header = ReadVideoHeader(frame);
+    std::lock_guard lock(mutex_);
+    // Checked again under the lock: Close may have let go of the buffers meanwhile.
+    if (!recording_)
+        return;
     const size_t bytes = size_t(width_) * size_t(height_) * 3;
     if (header.width != width_ || header.height != height_ || size - video::kHeaderSize < bytes) {
         ++refusedFrames_;
         return;
     }
-    std::lock_guard lock(mutex_);
     if (frameCount_ == frames_.size()) {
         ++droppedFrames_;
         return;
@@ -356,7 +364,7 @@ void TVideoRecord::AddAudio(const int16_t* samples, size_t count, uint32_t tick)
     if (!recording_ || samples == nullptr)
         return;
     std::lock_guard lock(mutex_);
-    if (!started_)
+    if (!recording_ || !started_)
         return;
     for (size_t done = 0; done < count;) {
         if (audioCount_ == audio_.size()) {
@@ -383,9 +391,12 @@ void TVideoRecord::Close()
     }
     wake_.notify_one();
     writer_.join();
-    recording_ = false;
     file_.reset();
     fileName_.clear();
+    std::lock_guard lock(mutex_);
+    recording_ = false;
+    frames_ = {};
+    audio_ = {};
 }
 
 bool TVideoRecord::WriteQueued()

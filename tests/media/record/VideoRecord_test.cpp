@@ -371,20 +371,27 @@ TEST(VideoRecord, OpenNamesWhatFailed)
         const char* path; // below the test directory
         int width;
         int height;
+        size_t sizeLimit; // 0: none
         const char* error;
     };
     const TCase cases[] = {
-        {"无此目录/录像.avi", 176, 144, TVideoRecord::kFileError},
-        {"录像.avi", 175, 144, TVideoRecord::kEncoderError}, // not a video mode's size
-        {"录像.avi", 0, 0, TVideoRecord::kEncoderError},
+        {"无此目录/录像.avi", 176, 144, 0, TVideoRecord::kFileError},
+        {"录像.avi", 176, 144, 100, TVideoRecord::kFileError},  // no room for the header: no file left
+        {"录像.avi", 175, 144, 0, TVideoRecord::kEncoderError}, // not a video mode's size
+        {"录像.avi", 0, 0, 0, TVideoRecord::kEncoderError},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.path + std::string(" ") + std::to_string(c.width));
+        SCOPED_TRACE(c.path + std::string(" ") + std::to_string(c.width) + " " + std::to_string(c.sizeLimit));
         test::TestDir dir;
         TVideoRecord record;
         std::string error;
         const std::string path = (dir.path() / c.path).string();
-        EXPECT_FALSE(record.Open(path, c.width, c.height, error));
+        {
+            std::optional<test::FileSizeLimit> limit;
+            if (c.sizeLimit > 0)
+                limit.emplace(c.sizeLimit);
+            EXPECT_FALSE(record.Open(path, c.width, c.height, error));
+        }
         EXPECT_EQ(error, c.error);
         EXPECT_FALSE(record.Recording());
         EXPECT_TRUE(record.FileName().empty());
