@@ -82,6 +82,7 @@ public:
 
     // Thread: owner. Locks: none.
     const std::string& FileName() const { return fileName_; }
+    // From Open until Close, or until a write error has ended the recording.
     // Thread: any. Locks: none.
     bool Recording() const { return recording_; }
     // Frames and sound blocks dropped because the writer was behind, and frames refused for their size.
