@@ -1,6 +1,7 @@
 #include "media/ui/FrameAV.h"
 
 #include "gifts/Gift.h"
+#include "media/AlbumFile.h"
 #include "media/StreamFigures.h"
 #include "media/ui/frmStreamFigures.h"
 #include "media/ui/vlkAVRecv.h"
@@ -121,7 +122,7 @@ void TFrameAV::FormCreate()
     imgClose = MakeToolImage("imgClose", "返回");
     SetButtonPicture(imgCapture, PicturePath("Capture.png"));
     SetButtonPicture(imgRecord, PicturePath("Record_1.png"));
-    connect(imgCapture, &QToolButton::clicked, this, [this] { emit OnCaptureRequest(this); });
+    connect(imgCapture, &QToolButton::clicked, this, [this] { imgCaptureClick(); });
     connect(imgRecord, &QToolButton::clicked, this, [this] { emit OnStartRecordRequest(this); });
     connect(imgVideo, &QToolButton::clicked, this, [this] { imgVideoClick(); });
     connect(imgAudio, &QToolButton::clicked, this, [this] { imgAudioClick(); });
@@ -281,6 +282,16 @@ void TFrameAV::SetBounds(const QRect& bounds)
     home_ = bounds;
     base_ = {bounds.width() - kPanelBorderWidth, bounds.height() - kPanelCaptionHeight};
     setGeometry(bounds);
+}
+
+void TFrameAV::imgCaptureClick()
+{
+    // Only a stream on show is worth a picture, not the default image of an empty or switched-off panel.
+    if (!vlkvrcv1->Active() || vlkvrcv1->Receiver().Suspended())
+        return;
+    const QString file = Q(AlbumFileNow(cfg_.AppPath, ".bmp"));
+    if (vlkvrcv1->SaveSnapshot(file))
+        emit OnCapture(this, file);
 }
 
 void TFrameAV::imgAudioClick()

@@ -79,8 +79,11 @@ signals:
     void OnGiveGift(TFrameAV* panel, uint32_t broadcasterId, int32_t count, int32_t giftId);
     // The member asks for the quick gift window at a screen point.
     void OnOpenQuickGiftWindow(TFrameAV* panel, QPoint screen);
-    void OnCaptureRequest(TFrameAV* panel);
+    // A snapshot of the picture was written to fileName.
+    void OnCapture(TFrameAV* panel, const QString& fileName);
     void OnStartRecordRequest(TFrameAV* panel);
+    // A recording of the picture ended; fileName holds it.
+    void OnRecordStopped(TFrameAV* panel, const QString& fileName);
     void OnClosePanel(TFrameAV* panel, uint32_t broadcasterId);
     void OnChatWith(TFrameAV* panel, uint32_t broadcasterId);
     void OnGiveMenu(TFrameAV* panel, uint32_t broadcasterId);
@@ -103,6 +106,7 @@ private:
     QToolButton* MakeToolImage(const char* name, const char* hint);
     QToolButton* MakeCaptionButton(const char* name, const QString& text, const char* hint);
     void LayoutCaption();
+    void imgCaptureClick();
     void imgAudioClick();
     void imgVideoClick();
     void imgCloseClick();

@@ -113,10 +113,17 @@ void TvlkAVRecv::resizeEvent(QResizeEvent* event)
     receiver_.SetViewSize(width(), height());
 }
 
-void TvlkAVRecv::paintEvent(QPaintEvent*)
+bool TvlkAVRecv::SaveSnapshot(const QString& fileName)
 {
-    repaintPending_.store(false, std::memory_order_release);
-    QPainter painter(this);
+    QImage view(size(), QImage::Format_RGB32);
+    QPainter painter(&view);
+    PaintPicture(painter);
+    painter.end();
+    return view.save(fileName, "BMP");
+}
+
+void TvlkAVRecv::PaintPicture(QPainter& painter)
+{
     const TPicture* picture = receiver_.TakeNewest();
     if (picture && picture->width > 0) {
         const QImage image(picture->pixels.data(), picture->width, picture->height, picture->width * 4,
@@ -131,6 +138,13 @@ void TvlkAVRecv::paintEvent(QPaintEvent*)
     } else {
         painter.fillRect(rect(), palette().window());
     }
+}
+
+void TvlkAVRecv::paintEvent(QPaintEvent*)
+{
+    repaintPending_.store(false, std::memory_order_release);
+    QPainter painter(this);
+    PaintPicture(painter);
     if (!Active() || !receiver_.AudioRecv().Active())
         return;
     const TMeterBars meter = MeterBars(receiver_.AudioRecv().Analyser().Bands(), bandWidth_, bandGap_);

@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cstdint>
 
+class QPainter;
+
 namespace vlk {
 
 class TvlkAVRecv : public QWidget {
@@ -36,6 +38,9 @@ public:
     void UnmuteAudio() { receiver_.UnmuteAudio(); }
     // Thread: any. Locks: none.
     bool Active() const { return receiver_.Active(); }
+    // Writes the picture as shown, at the widget's size and without the meter, as a BMP file.
+    // Thread: GUI. Locks: none.
+    bool SaveSnapshot(const QString& fileName);
 
     // The image shown while no stream is; loaded at once when not Active.
     // Thread: GUI. Locks: none.
@@ -58,6 +63,8 @@ protected:
 
 private:
     void ShowDefault();
+    // The newest picture, or the default image or background while there is none.
+    void PaintPicture(QPainter& painter);
     // Where the meter's bars can stand.
     QRect MeterArea() const;
     void RequestRepaint();

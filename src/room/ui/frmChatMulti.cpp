@@ -9,6 +9,8 @@
 #include "media/PanelRules.h"
 #include "media/ui/FrameAV.h"
 #include "media/ui/FrameControl.h"
+#include "media/ui/frmShowCapture.h"
+#include "media/ui/frmShowRecordAV.h"
 #include "media/ui/vlkAVRecv.h"
 #include "media/video/vlkAVSend.h"
 #include "room/ui/SubMenu.h"
@@ -304,6 +306,16 @@ void TfrmChatMulti::WirePanel(TFrameAV* panel)
             [&mics](TFrameAV* from) { mics.HoldMic(static_cast<int32_t>(from->BroadcasterId())); });
     forUser(&TFrameAV::OnAddMicTime,
             [&mics](TFrameAV* from) { mics.AddMicTime(static_cast<int32_t>(from->BroadcasterId())); });
+    connect(panel, &TFrameAV::OnCapture, this,
+            [this](TFrameAV*, const QString& fileName) { TfrmShowCapture::Show(fileName, this); });
+    connect(panel, &TFrameAV::OnRecordStopped, this, &TfrmChatMulti::RecordStopped);
+}
+
+void TfrmChatMulti::RecordStopped(TFrameAV* panel, const QString& fileName)
+{
+    const auto userId = static_cast<int32_t>(panel->BroadcasterId());
+    const TRoomUser* user = session_->Users().PresentUser(userId);
+    TfrmShowRecordAV::Show(fileName, user ? Q(user->Nickname()) : panel->Nick(), userId, this);
 }
 
 void TfrmChatMulti::WireFrameControl()

@@ -123,6 +123,9 @@ private:
     // The panel's events go to the mic rules, which know the panel by its index or its user.
     void WirePanel(TFrameAV* panel);
     void WireFrameControl();
+    // A recording of the panel's picture ended: the report names the member it shows, as the room
+    // knows them, or as the panel still names them once they left.
+    void RecordStopped(TFrameAV* panel, const QString& fileName);
     TFrameAV* Panel(const TMediaPanel& panel) const;
     TMediaPanel PanelOf(const TFrameAV* panel) const;
     void CreatePanels(const TRoomInfo& room);

@@ -10,6 +10,7 @@
 #include <string>
 
 class QToolButton;
+class QUrl;
 class QWidget;
 
 namespace vlk {
@@ -40,6 +41,10 @@ void CentreOverOnShow(QWidget* owner, QWidget* box);
 // false for "否" or a box closed any other way, once. The box frees itself.
 void AskYesNo(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
               std::function<void(bool yes)> answer);
+
+// Opens an address with the desktop's handler (QDesktopServices::openUrl); windows take one so
+// that tests can see what would open without starting programs.
+using TOpenUrl = std::function<bool(const QUrl& url)>;
 
 // Opens the recharge page for a user in a room with the desktop's web browser.
 bool OpenRecharge(const TvlkChatCFG& cfg, int32_t userId, int32_t roomId);

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QToolTip>
@@ -269,11 +270,9 @@ private slots:
         QVERIFY(s.Child<QMenu>("pmMic")->actions()[6]->isSeparator());
         QCOMPARE(s.panel->findChild<QAction*>("miFigures")->text(), QString("连接状况"));
 
-        QSignalSpy record(s.panel, &TFrameAV::OnStartRecordRequest), capture(s.panel, &TFrameAV::OnCaptureRequest);
+        QSignalSpy record(s.panel, &TFrameAV::OnStartRecordRequest);
         s.Child<QToolButton>("imgRecord")->click();
-        s.Child<QToolButton>("imgCapture")->click();
         QCOMPARE(record.size(), 1);
-        QCOMPARE(capture.size(), 1);
 
         // A mic-slot panel returns home; a private-mic panel clears and says whom it showed.
         QSignalSpy closed(s.panel, &TFrameAV::OnClosePanel);
@@ -288,6 +287,46 @@ private slots:
         QCOMPARE(closed[0][1].toUInt(), 10001u);
         QCOMPARE(s.panel->BroadcasterId(), 0u);
         QCOMPARE(s.panel->Nick(), QString());
+    }
+
+    void snapshotOnlyWhileAStreamIsShown()
+    {
+        PanelScene s;
+        QSignalSpy captured(s.panel, &TFrameAV::OnCapture);
+        auto* imgCapture = s.Child<QToolButton>("imgCapture");
+        // An empty panel shows its default image: nothing to take, not even the folder.
+        imgCapture->click();
+        QCOMPARE(captured.size(), 0);
+        QVERIFY(!s.dir.exists("相册"));
+
+        s.StartOwn();
+        const std::vector<uint8_t> frame = test::PatternFrame(320, 240, 5);
+        std::thread camera([&] { s.panel->Receiver().Receiver().ShowFrame(frame.data(), frame.size()); });
+        camera.join();
+        QTRY_COMPARE(s.panel->Receiver().Receiver().Counters().pictures, uint64_t{1});
+        imgCapture->click();
+        QCOMPARE(captured.size(), 1);
+        QCOMPARE(captured[0][0].value<TFrameAV*>(), s.panel);
+        const QString file = captured[0][1].toString();
+        QVERIFY2(QRegularExpression(
+                     QRegularExpression::anchoredPattern(QRegularExpression::escape(s.Path("相册/")) +
+                                                         "20\\d{2}[1-9]\\d?[1-9]\\d?_\\d{1,2}\\d{4}\\.bmp"))
+                     .match(file)
+                     .hasMatch(),
+                 qPrintable(file));
+        const QImage snapshot(file, "BMP");
+        QCOMPARE(snapshot.size(), s.panel->Receiver().size());
+        const QImage shown = s.panel->Receiver().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The picture without the meter in its top left corner.
+        QCOMPARE(snapshot.convertToFormat(QImage::Format_RGB32).copy(0, 40, 220, 140), shown.copy(0, 40, 220, 140));
+
+        // Switched off, the panel shows its default image again.
+        s.panel->SetAVOn(false);
+        imgCapture->click();
+        QCOMPARE(captured.size(), 1);
+        s.panel->ClearAV();
+        imgCapture->click();
+        QCOMPARE(captured.size(), 1);
     }
 
     void micTimeLabelAndTheNickBeforeIt()

@@ -10,6 +10,7 @@
 #include "media/transport/ReleaseThread.h"
 #include "media/ui/vlkAVRecv.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -124,6 +125,30 @@ private slots:
 
         panel_->Stop();
         QTRY_VERIFY(panel_->grab().toImage().pixelColor(110, 90) == panel_->palette().window().color());
+    }
+
+    void snapshotIsTheShownPictureAsABitmapOfThePanelSize()
+    {
+        panel_->Start(10001, true, 0, 0, 0);
+        panel_->resize(176, 144);
+        const std::vector<uint8_t> frame = PatternFrame(320, 240, 4);
+        std::thread camera([&] { panel_->Receiver().ShowFrame(frame.data(), frame.size()); });
+        camera.join();
+        QTRY_VERIFY(panel_->Receiver().Counters().pictures == 1);
+
+        const QString file = dir_.filePath("snapshot.bmp");
+        QVERIFY(panel_->SaveSnapshot(file));
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.read(2), QByteArray("BM"));
+        const QImage snapshot = QImage(file).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(snapshot.size(), QSize(176, 144));
+        KeepScreenshot(snapshot, "vlkAVRecv-snapshot.png");
+        // The whole picture, the meter's corner too: the snapshot has no meter.
+        const QImage reference = PictureOf(frame).scaled(176, 144, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QVERIFY2(MeanDifference(snapshot, reference) < 8, "the snapshot shows the camera's picture");
+
+        QVERIFY(!panel_->SaveSnapshot(dir_.filePath("missing/snapshot.bmp")));
     }
 
     void picturesFasterThanPaintsReplaceEachOther()

@@ -10,6 +10,8 @@
 #include "media/transport/support/LoopbackMediaServer.h"
 #include "media/ui/FrameAV.h"
 #include "media/ui/FrameControl.h"
+#include "media/ui/frmShowCapture.h"
+#include "media/ui/frmShowRecordAV.h"
 #include "media/ui/vlkAVRecv.h"
 #include "media/video/vlkAVSend.h"
 #include "room/SessionMessagesIn.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <filesystem>
@@ -291,6 +294,41 @@ private slots:
         QTRY_VERIFY(server.Count(media::kVideoChannel) > 0);
         QVERIFY(!panel->findChild<QLabel*>("imgHead")->pixmap().isNull());
         QTRY_VERIFY(ShowsTestPattern(*picture));
+    }
+
+    void snapshotsAndEndedRecordingsAreReportedOverTheWindow()
+    {
+        test::MediaServer server;
+        const auto window = Enter(2, 0b01'01);
+        TFrameAV* panel = window->PublicPanel(0);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        StartOwnPanel(*window, *panel, server);
+        QTRY_VERIFY(panel->Receiver().Receiver().Counters().pictures > 0);
+
+        panel->findChild<QToolButton*>("imgCapture")->click();
+        QPointer<TfrmShowCapture> capture = window->findChild<TfrmShowCapture*>();
+        QVERIFY(capture);
+        QVERIFY(QTest::qWaitForWindowExposed(capture));
+        QVERIFY(!capture->findChild<QLabel*>("imgCapture")->pixmap().isNull());
+        QCOMPARE(QDir(QString::fromStdString(cfg_.AppPath) + "相册").entryList({"*.bmp"}).size(), 1);
+        capture->close();
+        QTRY_VERIFY(capture.isNull());
+
+        // The report names the member as the room knows them, or as the panel still does once
+        // they left the room.
+        panel->SetNick(QStringLiteral("面板上的名字"));
+        const QString file = QString::fromStdString(cfg_.AppPath) + "相册/200932_90507.avi";
+        for (const QString& expected : {QStringLiteral("星光站长·小夜曲(10001) 视频录制完成！"),
+                                        QStringLiteral("面板上的名字(10001) 视频录制完成！")}) {
+            emit panel->OnRecordStopped(panel, file);
+            QPointer<TfrmShowRecordAV> record = window->findChild<TfrmShowRecordAV*>();
+            QVERIFY(record);
+            QVERIFY(QTest::qWaitForWindowExposed(record));
+            QCOMPARE(record->findChild<QLabel*>("lblMessage")->text(), expected);
+            record->close();
+            QTRY_VERIFY(record.isNull());
+            window->Session().Users().RemoveUser(kMe);
+        }
     }
 
     void closingTheWindowStopsTheOwnStream()

@@ -1,0 +1,32 @@
+#include "media/AlbumFile.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace vlk {
+
+std::string AlbumTimeText(const std::tm& local)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%d%d%d_%d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+std::string AlbumFile(const std::string& appPath, std::string_view extension, const std::tm& local)
+{
+    const std::string folder = appPath + kAlbumFolder + "/";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder + AlbumTimeText(local) + std::string(extension);
+}
+
+std::string AlbumFileNow(const std::string& appPath, std::string_view extension)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return AlbumFile(appPath, extension, local);
+}
+
+} // namespace vlk
