@@ -18,7 +18,13 @@ std::string AlbumFile(const std::string& appPath, std::string_view extension, co
     const std::string folder = appPath + kAlbumFolder + "/";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    return folder + AlbumTimeText(local) + std::string(extension);
+    // Two pictures or recordings in one second, or two dates the unpadded names make alike, must not
+    // overwrite each other: a name taken gets a number.
+    const std::string stem = folder + AlbumTimeText(local);
+    std::string file = stem + std::string(extension);
+    for (int n = 2; std::filesystem::exists(file, ec); ++n)
+        file = stem + "_" + std::to_string(n) + std::string(extension);
+    return file;
 }
 
 std::string AlbumFileNow(const std::string& appPath, std::string_view extension)

@@ -13,8 +13,9 @@ inline constexpr char kAlbumFolder[] = "相册";
 // 2 March 2009 is "200932_90507".
 std::string AlbumTimeText(const std::tm& local);
 
-// appPath (with its trailing '/') + "相册/" + the time + extension (".bmp", ".avi"). The folder is
-// created when missing; when it cannot be, writing the file fails and tells.
+// appPath (with its trailing '/') + "相册/" + the time + extension (".bmp", ".avi"); when a file of
+// that name exists, the time + "_2", "_3"... The folder is created when missing; when it cannot
+// be, writing the file fails and tells.
 std::string AlbumFile(const std::string& appPath, std::string_view extension, const std::tm& local);
 // The same at the local time now.
 std::string AlbumFileNow(const std::string& appPath, std::string_view extension);

@@ -49,6 +49,17 @@ TEST(AlbumFile, FileLiesInTheAlbumFolderWhichIsCreated)
     EXPECT_TRUE(dir.exists("相册/old.avi"));
 }
 
+TEST(AlbumFile, ANameTakenGetsANumberSoNothingIsOverwritten)
+{
+    test::TestDir dir;
+    // 2009-1-12 and 2009-11-2 have the same unpadded date.
+    dir.write("相册/2009112_90507.avi", "x");
+    dir.write("相册/2009112_90507_2.avi", "x");
+    EXPECT_EQ(AlbumFile(dir.appPath(), ".avi", Local(2009, 11, 2, 9, 5, 7)),
+              dir.appPath() + "相册/2009112_90507_3.avi");
+    EXPECT_EQ(AlbumFile(dir.appPath(), ".bmp", Local(2009, 1, 12, 9, 5, 7)), dir.appPath() + "相册/2009112_90507.bmp");
+}
+
 TEST(AlbumFile, NowIsTheLocalTimeNow)
 {
     test::TestDir dir;

@@ -74,6 +74,9 @@ public:
     void SetGain(float gain);
     // Thread: any. Locks: none.
     TBandAnalyser& Analyser() { return analyser_; }
+    // Another listener to the sound played, beside the analyser; it must outlive the receiver.
+    // Thread: GUI. Locks: receive.
+    void AddMonitor(IPcmMonitor& monitor) { receive_.AddMonitor(monitor); }
     // Thread: any. Locks: none.
     TAudioRecvCounters Counters() const;
     // How much later than a picture stamped at the same moment the sound comes out, although both

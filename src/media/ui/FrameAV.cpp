@@ -116,14 +116,15 @@ void TFrameAV::FormCreate()
     pnlTool->setObjectName("pnlTool");
     pnlTool->setAttribute(Qt::WA_StyledBackground);
     imgCapture = MakeToolImage("imgCapture", "拍照");
-    imgRecord = MakeToolImage("imgRecord", "录像");
+    imgRecord = MakeToolImage("imgRecord", "视频录像");
     imgVideo = MakeToolImage("imgVideo", "关闭音视频");
     imgAudio = MakeToolImage("imgAudio", "关闭声音");
     imgClose = MakeToolImage("imgClose", "返回");
     SetButtonPicture(imgCapture, PicturePath("Capture.png"));
     SetButtonPicture(imgRecord, PicturePath("Record_1.png"));
     connect(imgCapture, &QToolButton::clicked, this, [this] { imgCaptureClick(); });
-    connect(imgRecord, &QToolButton::clicked, this, [this] { emit OnStartRecordRequest(this); });
+    connect(imgRecord, &QToolButton::clicked, this, [this] { imgRecordClick(); });
+    connect(vlkvrcv1, &TvlkAVRecv::OnStopRecord, this, &TFrameAV::RecordStopped);
     connect(imgVideo, &QToolButton::clicked, this, [this] { imgVideoClick(); });
     connect(imgAudio, &QToolButton::clicked, this, [this] { imgAudioClick(); });
     connect(imgClose, &QToolButton::clicked, this, [this] { imgCloseClick(); });
@@ -292,6 +293,42 @@ void TFrameAV::imgCaptureClick()
     const QString file = Q(AlbumFileNow(cfg_.AppPath, ".bmp"));
     if (vlkvrcv1->SaveSnapshot(file))
         emit OnCapture(this, file);
+}
+
+void TFrameAV::imgRecordClick()
+{
+    if (vlkvrcv1->Recording())
+        StopRecording();
+    else
+        emit OnStartRecordRequest(this);
+}
+
+bool TFrameAV::StartRecording()
+{
+    const bool wasRecording = vlkvrcv1->Recording();
+    if (!vlkvrcv1->StartRecord(Q(AlbumFileNow(cfg_.AppPath, ".avi"))))
+        return false;
+    if (!wasRecording) {
+        recordedId_ = BroadcasterId();
+        recordedNick_ = nick_;
+    }
+    SetButtonPicture(imgRecord, PicturePath("Record_0.png"));
+    imgRecord->setToolTip("停止录像");
+    return true;
+}
+
+void TFrameAV::StopRecording()
+{
+    vlkvrcv1->StopRecord();
+}
+
+void TFrameAV::RecordStopped(TvlkAVRecv*, const QString& fileName)
+{
+    SetButtonPicture(imgRecord, PicturePath("Record_1.png"));
+    imgRecord->setToolTip("视频录像");
+    emit OnRecordStopped(this, fileName, recordedId_, recordedNick_);
+    recordedId_ = 0;
+    recordedNick_.clear();
 }
 
 void TFrameAV::imgAudioClick()

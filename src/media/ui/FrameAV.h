@@ -52,6 +52,11 @@ public:
     void SetPanelMode(int mode);
     void SetAudioOn(bool on);
     void SetAVOn(bool on);
+    // Records the picture shown into a new file of the album; on success the record button shows
+    // that it stops the recording. True while recording.
+    bool StartRecording();
+    // Ends the recording, which raises OnRecordStopped.
+    void StopRecording();
     // Bounds the room window lays out: they become the home rectangle and the picture's least size.
     void SetBounds(const QRect& bounds);
 
@@ -82,8 +87,9 @@ signals:
     // A snapshot of the picture was written to fileName.
     void OnCapture(TFrameAV* panel, const QString& fileName);
     void OnStartRecordRequest(TFrameAV* panel);
-    // A recording of the picture ended; fileName holds it.
-    void OnRecordStopped(TFrameAV* panel, const QString& fileName);
+    // A recording of the picture ended; fileName holds it. The member recorded: the panel may have
+    // been cleared meanwhile.
+    void OnRecordStopped(TFrameAV* panel, const QString& fileName, uint32_t userId, const QString& nickName);
     void OnClosePanel(TFrameAV* panel, uint32_t broadcasterId);
     void OnChatWith(TFrameAV* panel, uint32_t broadcasterId);
     void OnGiveMenu(TFrameAV* panel, uint32_t broadcasterId);
@@ -107,6 +113,8 @@ private:
     QToolButton* MakeCaptionButton(const char* name, const QString& text, const char* hint);
     void LayoutCaption();
     void imgCaptureClick();
+    void imgRecordClick();
+    void RecordStopped(TvlkAVRecv* picture, const QString& fileName);
     void imgAudioClick();
     void imgVideoClick();
     void imgCloseClick();
@@ -147,6 +155,9 @@ private:
     QPoint figuresTipAt_;
 
     QString nick_;
+    // Who the running recording shows.
+    uint32_t recordedId_ = 0;
+    QString recordedNick_;
     int32_t micTime_ = 0;
     int panelMode_ = 0;
     bool audioOn_ = true;

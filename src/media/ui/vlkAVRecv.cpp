@@ -1,6 +1,7 @@
 #include "media/ui/vlkAVRecv.h"
 
 #include "media/audio/BandMeter.h"
+#include "shell/ui/ShellHelpers.h"
 
 #include <QFileInfo>
 #include <QLinearGradient>
@@ -26,18 +27,31 @@ TvlkAVRecv::TvlkAVRecv(TAudioPlayout& playout, TReleaseThread& videoThread, QWid
     meterTimer_.setInterval(kMeterIntervalMs);
     // Between pictures only the meter's corner changes.
     connect(&meterTimer_, &QTimer::timeout, this, [this] { update(MeterArea()); });
+    receiver_.OnRecordFailed = [this](const std::string& text) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, text = Q(text)] {
+                ShowNotice(window(), QMessageBox::Warning, text);
+                StopRecord();
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 TvlkAVRecv::~TvlkAVRecv()
 {
-    // The receiver's threads must no longer post to a widget that is going.
+    // The receiver's threads must no longer post to a widget that is going; a recording still
+    // running is finished without telling anyone.
     receiver_.Stop();
     receiver_.OnPicture = nullptr;
+    receiver_.OnRecordFailed = nullptr;
 }
 
 void TvlkAVRecv::Start(uint32_t broadcasterId, bool isSelf, uint32_t serverAddress, uint16_t serverPort,
                        int32_t mediaValue)
 {
+    // A recording holds one stream.
+    StopRecord();
     receiver_.Start(broadcasterId, isSelf, serverAddress, serverPort, mediaValue);
     meterTimer_.start();
     update();
@@ -45,6 +59,7 @@ void TvlkAVRecv::Start(uint32_t broadcasterId, bool isSelf, uint32_t serverAddre
 
 void TvlkAVRecv::Stop()
 {
+    StopRecord();
     receiver_.Stop();
     meterTimer_.stop();
     ShowDefault();
@@ -120,6 +135,23 @@ bool TvlkAVRecv::SaveSnapshot(const QString& fileName)
     PaintPicture(painter);
     painter.end();
     return view.save(fileName, "BMP");
+}
+
+bool TvlkAVRecv::StartRecord(const QString& fileName)
+{
+    std::string error;
+    if (receiver_.StartRecord(fileName.toStdString(), error))
+        return true;
+    if (!error.empty())
+        ShowNotice(window(), QMessageBox::Warning, Q(error));
+    return false;
+}
+
+void TvlkAVRecv::StopRecord()
+{
+    const std::string file = receiver_.StopRecord();
+    if (!file.empty())
+        emit OnStopRecord(this, Q(file));
 }
 
 void TvlkAVRecv::PaintPicture(QPainter& painter)

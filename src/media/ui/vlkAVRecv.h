@@ -4,7 +4,9 @@
 // widget's size, and over it the band meter of the broadcaster's sound. The GUI thread only paints:
 // a new picture asks for one repaint, and a picture that comes before that repaint replaces the
 // one waiting. With nothing to show it paints DefaultImage, or its background colour when that
-// file does not exist.
+// file does not exist. It records the picture it shows, with the sound, into an AVI file; the
+// recording ends with StopRecord, when the panel stops or starts another stream, or by itself on a
+// write error, and OnStopRecord names the finished file each time.
 #include "media/video/AVReceiver.h"
 
 #include <QImage>
@@ -41,6 +43,15 @@ public:
     // Writes the picture as shown, at the widget's size and without the meter, as a BMP file.
     // Thread: GUI. Locks: none.
     bool SaveSnapshot(const QString& fileName);
+    // Starts recording into fileName; false while nothing is shown yet, or when the file cannot be
+    // made, which the member is told. True while a recording runs.
+    // Thread: GUI. Locks: the receiver's record.
+    bool StartRecord(const QString& fileName);
+    // Finishes the file and raises OnStopRecord; nothing while not recording.
+    // Thread: GUI. Locks: the receiver's record.
+    void StopRecord();
+    // Thread: GUI. Locks: the receiver's record.
+    bool Recording() { return receiver_.Recording(); }
 
     // The image shown while no stream is; loaded at once when not Active.
     // Thread: GUI. Locks: none.
@@ -56,6 +67,10 @@ public:
     // The receiver underneath: the own panel's monitor for the sender, the analyser, the counters.
     // Thread: any. Locks: none.
     TAVReceiver& Receiver() { return receiver_; }
+
+signals:
+    // A recording ended; recordFile is complete and playable.
+    void OnStopRecord(TvlkAVRecv* sender, const QString& recordFile);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

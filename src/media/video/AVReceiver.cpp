@@ -1,5 +1,6 @@
 #include "media/video/AVReceiver.h"
 
+#include "base/Clock.h"
 #include "media/transport/MediaPacket.h"
 #include "media/video/VideoHeader.h"
 
@@ -18,8 +19,9 @@ TChannelFigures Figures(const TChannelCounters* c)
 
 } // namespace
 
-TAVReceiver::TAVReceiver(TAudioPlayout& audio, TReleaseThread& video) : audio_(audio), cache_(video)
+TAVReceiver::TAVReceiver(TAudioPlayout& audio, TReleaseThread& video) : playout_(audio), audio_(audio), cache_(video)
 {
+    audio_.AddMonitor(receivedSound_);
     cache_.OnFrame = [this](const uint8_t* frame, size_t size) { ShowFrame(frame, size); };
     downlink_.OnAVPack = [this](TvlkRecvUDP&, uint8_t channel, const uint8_t* pack, size_t size) {
         OnAVPack(channel, pack, size);
@@ -54,6 +56,7 @@ void TAVReceiver::StartDownlink()
 
 void TAVReceiver::Stop()
 {
+    StopRecord();
     broadcasterId_ = 0;
     serverAddress_ = 0;
     serverPort_ = 0;
@@ -62,6 +65,8 @@ void TAVReceiver::Stop()
     downlink_.Stop();
     cache_.Stop();
     ClearPicture();
+    frameWidth_.store(0, std::memory_order_relaxed);
+    frameHeight_.store(0, std::memory_order_relaxed);
     audio_.Stop();
 }
 
@@ -112,6 +117,13 @@ void TAVReceiver::ShowFrame(const uint8_t* frame, size_t size)
     const size_t pictureBytes = static_cast<size_t>(header.width) * static_cast<size_t>(header.height) * 3;
     if (pictureBytes > video::kMaxPictureBytes || size - video::kHeaderSize < pictureBytes)
         return;
+    frameWidth_.store(header.width, std::memory_order_relaxed);
+    frameHeight_.store(header.height, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(record_);
+        if (recorder_)
+            recorder_->AddFrame(frame, size, GetTickCount());
+    }
     {
         std::unique_lock lock(drawing_, std::try_to_lock);
         if (!lock || !Active() || Suspended())
@@ -134,6 +146,61 @@ void TAVReceiver::OnAVPack(uint8_t channel, const uint8_t* pack, size_t size) no
         cache_.Add(pack, size);
     } else if (channel == media::kAudioChannel)
         audio_.AddPacket(pack, size);
+}
+
+bool TAVReceiver::StartRecord(const std::string& path, std::string& error)
+{
+    std::lock_guard lock(record_);
+    if (recorder_)
+        return true;
+    const int width = frameWidth_.load(std::memory_order_relaxed);
+    const int height = frameHeight_.load(std::memory_order_relaxed);
+    if (!Active() || Suspended() || width <= 0 || height <= 0)
+        return false;
+    auto recorder = std::make_unique<TVideoRecord>();
+    recorder->OnStopped = [this](const std::string& text) {
+        if (OnRecordFailed)
+            OnRecordFailed(text);
+    };
+    if (!recorder->Open(path, width, height, error))
+        return false;
+    recorder_ = std::move(recorder);
+    return true;
+}
+
+std::string TAVReceiver::StopRecord()
+{
+    std::unique_ptr<TVideoRecord> recorder;
+    {
+        std::lock_guard lock(record_);
+        recorder = std::move(recorder_);
+    }
+    if (!recorder)
+        return {};
+    // Outside the lock: finishing the file waits for the writer, and the media threads go on.
+    std::string file = recorder->FileName();
+    recorder->Close();
+    return file;
+}
+
+bool TAVReceiver::Recording()
+{
+    std::lock_guard lock(record_);
+    return recorder_ != nullptr;
+}
+
+void TAVReceiver::TRecordedSound::Feed(std::span<const int16_t> pcm)
+{
+    uint32_t tick = GetTickCount();
+    if (own_) {
+        owner_.audio_.Analyser().Feed(pcm);
+        tick -= static_cast<uint32_t>(pcm.size() * 1000 / TVideoRecord::kSampleRate);
+    } else {
+        tick += owner_.playout_.OutputDelayMs();
+    }
+    std::lock_guard lock(owner_.record_);
+    if (owner_.recorder_)
+        owner_.recorder_->AddAudio(pcm.data(), pcm.size(), tick);
 }
 
 TAVCounters TAVReceiver::Counters() const

@@ -7,11 +7,16 @@
 // member's own panel no downlink runs: as the sender's monitor (IAVMonitor), it gets the captured
 // frames through ShowFrame on the camera's thread, and the own microphone feeds its analyser.
 //
+// While recording, every frame ShowFrame draws and the sound the panel plays (on the own panel, the
+// own microphone) also go to a TVideoRecord, each with the moment the member saw or heard it, so the
+// file keeps picture and sound as they were shown. The file has the picture's own size.
+//
 // States: idle (not Active), showing (Active: cache and audio started, downlink running unless
 // it is the own panel), suspended (Active and Suspended: cache stopped, audio muted, downlink
 // stopped, no picture). Start leads from idle to showing, Suspend and Resume switch between showing
 // and suspended, Stop returns to idle from either.
 #include "media/audio/vlkAudioRecv.h"
+#include "media/record/VideoRecord.h"
 #include "media/transport/ReleaseThread.h"
 #include "media/transport/vlkRecvUDP.h"
 #include "media/video/AVMonitor.h"
@@ -23,7 +28,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 
 namespace vlk {
 
@@ -94,10 +101,10 @@ public:
     // view has no size, or while another thread is drawing (a frame is dropped, never waited for).
     // Thread: media (received frames) or camera (the own panel). Locks: drawing.
     void ShowFrame(const uint8_t* frame, size_t size) override;
-    // The broadcaster's sound as the panel's meter sees it: the audio receiver's analyser, which
-    // the own microphone feeds for the own panel.
+    // Where the own microphone's sound goes on the own panel: the audio receiver's analyser (the
+    // meter) and, while recording, the recorder.
     // Thread: any. Locks: none.
-    IPcmMonitor& Analyser() override { return audio_.Analyser(); }
+    IPcmMonitor& Analyser() override { return ownSound_; }
     // A payload of the downlink: channel 1 to the video cache, 2 to the audio receiver, others
     // ignored. Never throws.
     // Thread: receive. Locks: cache or receive, release wake.
@@ -115,6 +122,21 @@ public:
     // Thread: media or camera.
     std::function<void()> OnPicture;
 
+    // Starts recording into `path` at the size of the picture shown last. False when not showing,
+    // before the first picture, or when the recorder cannot open (with its text in `error`);
+    // true while a recording runs already.
+    // Thread: GUI. Locks: record.
+    bool StartRecord(const std::string& path, std::string& error);
+    // Finishes the file and returns its name; empty when nothing was recording.
+    // Thread: GUI. Locks: record.
+    std::string StopRecord();
+    // Thread: GUI. Locks: record.
+    bool Recording();
+    // The recording ended by itself (a write error): the text for the member. The file stays
+    // open until StopRecord.
+    // Thread: the recorder's writer.
+    std::function<void(const std::string& text)> OnRecordFailed;
+
     // Thread: GUI. Locks: cache (video's and audio's, one after the other).
     TAVCounters Counters() const;
     // Thread: GUI. Locks: none.
@@ -122,10 +144,24 @@ public:
     TVideoCache& VideoCache() { return cache_; }
 
 private:
+    // Sound for the recorder, stamped with when the member hears it: the received sound after the
+    // playout's buffering, the own microphone's chunk over the time it was captured. The own one
+    // also feeds the meter.
+    class TRecordedSound : public IPcmMonitor {
+    public:
+        TRecordedSound(TAVReceiver& owner, bool own) : owner_(owner), own_(own) {}
+        void Feed(std::span<const int16_t> pcm) override;
+
+    private:
+        TAVReceiver& owner_;
+        bool own_;
+    };
+
     void StartDownlink();
     // Waits out a drawing in progress and forgets the picture.
     void ClearPicture();
 
+    TAudioPlayout& playout_;
     TvlkAudioRecv audio_;
     TVideoCache cache_;
     TPictureSlot slot_;
@@ -138,6 +174,13 @@ private:
     uint32_t serverAddress_ = 0;
     uint16_t serverPort_ = 0;
     int32_t mediaValue_ = 0;
+    // The size of the last frame shown: the recording's.
+    std::atomic<int> frameWidth_{0};
+    std::atomic<int> frameHeight_{0};
+    std::mutex record_; // the recorder's presence; its own calls are thread-safe
+    std::unique_ptr<TVideoRecord> recorder_;
+    TRecordedSound receivedSound_{*this, false};
+    TRecordedSound ownSound_{*this, true};
     // Last: it goes first, so no receive thread calls into the others while they go.
     TvlkRecvUDP downlink_;
 };

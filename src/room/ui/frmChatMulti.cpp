@@ -308,14 +308,16 @@ void TfrmChatMulti::WirePanel(TFrameAV* panel)
             [&mics](TFrameAV* from) { mics.AddMicTime(static_cast<int32_t>(from->BroadcasterId())); });
     connect(panel, &TFrameAV::OnCapture, this,
             [this](TFrameAV*, const QString& fileName) { TfrmShowCapture::Show(fileName, this); });
-    connect(panel, &TFrameAV::OnRecordStopped, this, &TfrmChatMulti::RecordStopped);
+    connect(panel, &TFrameAV::OnRecordStopped, this,
+            [this](TFrameAV*, const QString& fileName, uint32_t userId, const QString& nickName) {
+                RecordStopped(fileName, userId, nickName);
+            });
 }
 
-void TfrmChatMulti::RecordStopped(TFrameAV* panel, const QString& fileName)
+void TfrmChatMulti::RecordStopped(const QString& fileName, uint32_t userId, const QString& nickName)
 {
-    const auto userId = static_cast<int32_t>(panel->BroadcasterId());
-    const TRoomUser* user = session_->Users().PresentUser(userId);
-    TfrmShowRecordAV::Show(fileName, user ? Q(user->Nickname()) : panel->Nick(), userId, this);
+    const TRoomUser* user = session_->Users().PresentUser(static_cast<int32_t>(userId));
+    TfrmShowRecordAV::Show(fileName, user ? Q(user->Nickname()) : nickName, static_cast<int32_t>(userId), this);
 }
 
 void TfrmChatMulti::WireFrameControl()
@@ -486,9 +488,8 @@ void TfrmChatMulti::SetMicTime(const TMediaPanel& panel, int32_t msLeft)
 
 bool TfrmChatMulti::StartRecording(const TMediaPanel& panel)
 {
-    // Panels do not record yet: the requester is told the recording failed.
-    DebugLog().info("room {}: no recording for the panel of {}", RoomID(), BroadcasterId(panel));
-    return false;
+    TFrameAV* shown = Panel(panel);
+    return shown && shown->StartRecording();
 }
 
 void TfrmChatMulti::SenderStop()

@@ -125,7 +125,7 @@ private:
     void WireFrameControl();
     // A recording of the panel's picture ended: the report names the member it shows, as the room
     // knows them, or as the panel still names them once they left.
-    void RecordStopped(TFrameAV* panel, const QString& fileName);
+    void RecordStopped(const QString& fileName, uint32_t userId, const QString& nickName);
     TFrameAV* Panel(const TMediaPanel& panel) const;
     TMediaPanel PanelOf(const TFrameAV* panel) const;
     void CreatePanels(const TRoomInfo& room);

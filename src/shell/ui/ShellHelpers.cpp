@@ -94,6 +94,16 @@ void AskYesNo(QWidget* owner, QMessageBox::Icon icon, const QString& title, cons
     box->open();
 }
 
+void ShowNotice(QWidget* owner, QMessageBox::Icon icon, const QString& text)
+{
+    auto* box = new QMessageBox(icon, "提示", text, QMessageBox::Ok, owner);
+    box->setObjectName("bsSkinMessage1");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->button(QMessageBox::Ok)->setText("确定");
+    CentreOverOnShow(owner, box);
+    box->open();
+}
+
 bool OpenRecharge(const TvlkChatCFG& cfg, int32_t userId, int32_t roomId)
 {
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(cfg.RechargeAddress(userId, roomId))));

@@ -42,6 +42,9 @@ void CentreOverOnShow(QWidget* owner, QWidget* box);
 void AskYesNo(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
               std::function<void(bool yes)> answer);
 
+// Tells the member something over owner without waiting: a box titled "提示" with one button,
+// which frees itself.
+void ShowNotice(QWidget* owner, QMessageBox::Icon icon, const QString& text);
 // Opens an address with the desktop's handler (QDesktopServices::openUrl); windows take one so
 // that tests can see what would open without starting programs.
 using TOpenUrl = std::function<bool(const QUrl& url)>;

@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
@@ -296,7 +297,7 @@ private slots:
         QTRY_VERIFY(ShowsTestPattern(*picture));
     }
 
-    void snapshotsAndEndedRecordingsAreReportedOverTheWindow()
+    void snapshotsAndRecordingsOfTheOwnPanelAreReportedOverTheWindow()
     {
         test::MediaServer server;
         const auto window = Enter(2, 0b01'01);
@@ -314,21 +315,38 @@ private slots:
         capture->close();
         QTRY_VERIFY(capture.isNull());
 
-        // The report names the member as the room knows them, or as the panel still does once
-        // they left the room.
-        panel->SetNick(QStringLiteral("面板上的名字"));
-        const QString file = QString::fromStdString(cfg_.AppPath) + "相册/200932_90507.avi";
-        for (const QString& expected : {QStringLiteral("星光站长·小夜曲(10001) 视频录制完成！"),
-                                        QStringLiteral("面板上的名字(10001) 视频录制完成！")}) {
-            emit panel->OnRecordStopped(panel, file);
+        // The own panel records at once, without asking anyone. The report names the member as
+        // the room knows them, or as the panel did once they left the room; clearing the panel
+        // ends its recording like the button.
+        auto* imgRecord = panel->findChild<QToolButton*>("imgRecord");
+        const QString album = QString::fromStdString(cfg_.AppPath) + "相册";
+        const QString named = QStringLiteral("星光站长·小夜曲(10001) 视频录制完成！");
+        const QString asShown = QStringLiteral("面板上的名字(10001) 视频录制完成！");
+        for (const QString& expected : {named, asShown}) {
+            if (expected == asShown) {
+                panel->SetNick(QStringLiteral("面板上的名字"));
+                window->Session().Users().RemoveUser(kMe);
+            }
+            imgRecord->click();
+            QCOMPARE(imgRecord->toolTip(), QStringLiteral("停止录像"));
+            QVERIFY(!window->findChild<TfrmShowRecordAV*>());
+            QTest::qWait(600);
+            if (expected == named)
+                imgRecord->click();
+            else
+                panel->ClearAV();
+            QCOMPARE(imgRecord->toolTip(), QStringLiteral("视频录像"));
             QPointer<TfrmShowRecordAV> record = window->findChild<TfrmShowRecordAV*>();
             QVERIFY(record);
             QVERIFY(QTest::qWaitForWindowExposed(record));
             QCOMPARE(record->findChild<QLabel*>("lblMessage")->text(), expected);
             record->close();
             QTRY_VERIFY(record.isNull());
-            window->Session().Users().RemoveUser(kMe);
         }
+        const QStringList files = QDir(album).entryList({"*.avi"});
+        QCOMPARE(files.size(), 2);
+        for (const QString& file : files)
+            QVERIFY2(QFileInfo(album + "/" + file).size() > 10'000, qPrintable(file));
     }
 
     void closingTheWindowStopsTheOwnStream()
