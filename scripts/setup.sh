@@ -17,7 +17,7 @@ PACKAGES=(
   portaudio19-dev libasound2-dev libv4l-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libx264-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev espeak-ng sox
+  libgtest-dev libgmock-dev libbenchmark-dev espeak-ng sox ffmpeg
   # headless display, fonts, screenshots
   xvfb xauth fonts-noto-cjk fonts-wqy-microhei
 )

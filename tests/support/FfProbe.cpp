@@ -1,0 +1,100 @@
+#include "support/FfProbe.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace vlk::test {
+
+namespace {
+
+std::string Quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The command's standard output and error together, and whether it exited with 0.
+bool Run(const std::string& command, std::string& output)
+{
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        output = "cannot start: " + command;
+        return false;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double Number(const nlohmann::json& object, const char* key)
+{
+    if (!object.contains(key))
+        return 0;
+    const nlohmann::json& value = object[key];
+    if (value.is_number())
+        return value.get<double>();
+    const std::string text = value.get<std::string>();
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos)
+        return std::stod(text);
+    const double below = std::stod(text.substr(slash + 1));
+    return below == 0 ? 0 : std::stod(text.substr(0, slash)) / below;
+}
+
+} // namespace
+
+const TProbeStream* TProbe::Stream(const std::string& codecType) const
+{
+    for (const TProbeStream& s : streams)
+        if (s.codecType == codecType)
+            return &s;
+    return nullptr;
+}
+
+TProbe FfProbe(const std::string& file)
+{
+    TProbe probe;
+    std::string output;
+    if (!Run("ffprobe -v error -count_frames -show_streams -show_format -of json " + Quoted(file), output)) {
+        probe.error = output;
+        return probe;
+    }
+    try {
+        const nlohmann::json answer = nlohmann::json::parse(output);
+        probe.formatName = answer.at("format").value("format_name", "");
+        probe.duration = Number(answer.at("format"), "duration");
+        for (const nlohmann::json& s : answer.at("streams")) {
+            TProbeStream stream;
+            stream.codecType = s.value("codec_type", "");
+            stream.codecName = s.value("codec_name", "");
+            stream.width = s.value("width", 0);
+            stream.height = s.value("height", 0);
+            stream.frameRate = Number(s, "r_frame_rate");
+            stream.sampleRate = static_cast<int>(Number(s, "sample_rate"));
+            stream.channels = s.value("channels", 0);
+            stream.duration = Number(s, "duration");
+            stream.frames = static_cast<long long>(Number(s, "nb_read_frames"));
+            probe.streams.push_back(stream);
+        }
+        probe.ok = true;
+    } catch (const std::exception& e) {
+        probe.error = std::string("unreadable ffprobe answer: ") + e.what() + "\n" + output;
+    }
+    return probe;
+}
+
+bool PlaysThrough(const std::string& file, std::string& complaints)
+{
+    complaints.clear();
+    const bool exited = Run("ffmpeg -nostdin -v error -i " + Quoted(file) + " -f null -", complaints);
+    return exited && complaints.empty();
+}
+
+} // namespace vlk::test
