@@ -9,11 +9,17 @@
 #include "media/support/PatternFrame.h"
 #include "media/transport/ReleaseThread.h"
 #include "media/ui/vlkAVRecv.h"
+#include "support/FfProbe.h"
+#include "support/FileSizeLimit.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -177,7 +183,60 @@ private slots:
         QVERIFY(MeanDifference(shown, newest) < MeanDifference(shown, older));
     }
 
+    void recordingTellsTheMemberWhenItCannotStartOrIsCutShort()
+    {
+        panel_->Start(10001, true, 0, 0, 0);
+        QSignalSpy stopped(panel_.get(), &TvlkAVRecv::OnStopRecord);
+        const QString file = dir_.filePath("recording.avi");
+        // Nothing shown yet: nothing to record, nothing to say.
+        QVERIFY(!panel_->StartRecord(file));
+        QVERIFY(!Notice());
+
+        const std::vector<uint8_t> first = PatternFrame(320, 240, 0);
+        panel_->Receiver().ShowFrame(first.data(), first.size());
+        QVERIFY(!panel_->StartRecord(dir_.filePath("missing/recording.avi")));
+        QTRY_VERIFY(Notice());
+        QCOMPARE(Notice()->text(), QStringLiteral("创建文件失败!"));
+        Notice()->close();
+        QTRY_VERIFY(!Notice());
+        QVERIFY(!panel_->Recording());
+
+        QVERIFY(panel_->StartRecord(file));
+        QVERIFY(panel_->Recording());
+        {
+            // The disk fills while the camera goes on.
+            test::FileSizeLimit full(120000);
+            std::atomic<bool> stop{false};
+            std::thread camera([&] {
+                for (uint32_t counter = 1; !stop && counter < 300; ++counter) {
+                    const std::vector<uint8_t> frame = PatternFrame(320, 240, counter);
+                    panel_->Receiver().ShowFrame(frame.data(), frame.size());
+                    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+                }
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(stopped.count() == 1, 10000);
+            stop = true;
+            camera.join();
+        }
+        QCOMPARE(stopped.at(0).at(1).toString(), file);
+        QVERIFY(!panel_->Recording());
+        QVERIFY(Notice());
+        QCOMPARE(Notice()->text(), QStringLiteral("磁盘空间不足，录像已停止！"));
+        std::string complaints;
+        QVERIFY2(test::PlaysThrough(file.toStdString(), complaints), complaints.c_str());
+        Notice()->close();
+    }
+
 private:
+    // The notice shown to the member, if any.
+    static QMessageBox* Notice()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
+                return box;
+        return nullptr;
+    }
+
     QtClock clock_;
     ClockScope scope_{clock_};
     QTemporaryDir dir_;
