@@ -117,25 +117,28 @@ void TAVReceiver::ShowFrame(const uint8_t* frame, size_t size)
     const size_t pictureBytes = static_cast<size_t>(header.width) * static_cast<size_t>(header.height) * 3;
     if (pictureBytes > video::kMaxPictureBytes || size - video::kHeaderSize < pictureBytes)
         return;
+    const uint32_t shownAt = GetTickCount();
     frameWidth_.store(header.width, std::memory_order_relaxed);
     frameHeight_.store(header.height, std::memory_order_relaxed);
-    {
-        std::lock_guard lock(record_);
-        if (recorder_)
-            recorder_->AddFrame(frame, size, GetTickCount());
-    }
-    {
-        std::unique_lock lock(drawing_, std::try_to_lock);
-        if (!lock || !Active() || Suspended())
-            return;
-        TPicture* picture = slot_.BeginWrite();
-        if (!picture || !scaler_.Scale(frame + video::kHeaderSize, header.width, header.height, picture->pixels.data(),
-                                       picture->width, picture->height))
-            return;
-        slot_.Publish();
-    }
-    if (OnPicture)
+    if (Draw(frame, header) && OnPicture)
         OnPicture();
+    // After the picture is out: the recorder's copy never delays it.
+    std::lock_guard lock(record_);
+    if (recorder_)
+        recorder_->AddFrame(frame, size, shownAt);
+}
+
+bool TAVReceiver::Draw(const uint8_t* frame, const TVideoHeader& header)
+{
+    std::unique_lock lock(drawing_, std::try_to_lock);
+    if (!lock || !Active() || Suspended())
+        return false;
+    TPicture* picture = slot_.BeginWrite();
+    if (!picture || !scaler_.Scale(frame + video::kHeaderSize, header.width, header.height, picture->pixels.data(),
+                                   picture->width, picture->height))
+        return false;
+    slot_.Publish();
+    return true;
 }
 
 void TAVReceiver::OnAVPack(uint8_t channel, const uint8_t* pack, size_t size) noexcept

@@ -158,6 +158,9 @@ private:
     };
 
     void StartDownlink();
+    // Scales the frame into the slot; false when another thread is drawing or it cannot be scaled.
+    // Thread: media or camera. Locks: drawing.
+    bool Draw(const uint8_t* frame, const TVideoHeader& header);
     // Waits out a drawing in progress and forgets the picture.
     void ClearPicture();
 
