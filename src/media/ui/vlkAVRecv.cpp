@@ -165,8 +165,9 @@ void TvlkAVRecv::PaintPicture(QPainter& painter)
             painter.fillRect(rect(), palette().window());
         painter.drawImage(0, 0, image);
     } else if (!defaultImage_.isNull()) {
-        painter.fillRect(rect(), palette().window());
-        painter.drawImage(0, 0, defaultImage_);
+        // A panel the room window shrank shows the whole image, not its corner.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(rect(), defaultImage_);
     } else {
         painter.fillRect(rect(), palette().window());
     }

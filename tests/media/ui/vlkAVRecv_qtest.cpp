@@ -90,6 +90,11 @@ private slots:
         QCOMPARE(expected.size(), QSize(220, 180));
         QCOMPARE(MeanDifference(shown, expected), 0.0);
         KeepScreenshot(shown, "vlkAVRecv-idle.png");
+        // A shrunk panel shows the whole image.
+        panel_->resize(110, 90);
+        const QImage small = panel_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(MeanDifference(small, expected.scaled(110, 90, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)) < 8);
+        panel_->resize(220, 180);
 
         panel_->SetDefaultImage(dir_.filePath("missing.bmp"));
         const QImage plain = panel_->grab().toImage();
