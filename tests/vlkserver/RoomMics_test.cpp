@@ -6,6 +6,7 @@
 
 #include "room/MicMessagesIn.h"
 #include "room/MicMessagesOut.h"
+#include "room/RoomInfo.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -600,6 +601,11 @@ TEST_F(RoomMicsTest, ALateComerLearnsTheMicsFromTheUserListAnd8000And20122)
     const auto closed = late.window->Last<TPanelMode>().value();
     EXPECT_EQ(closed.PanelIndex(), 1);
     EXPECT_EQ(closed.PanelMode(), 1);
+    // The room's record tells the closed mic too.
+    const std::string infoBytes = late.hall->Last<TRoomInfoAnswer>().value().RoomInfoBytes();
+    const auto info = TRoomInfo::Parse(infoBytes.data(), infoBytes.size()).value();
+    EXPECT_TRUE(info.MicOpen(0));
+    EXPECT_FALSE(info.MicOpen(1));
 
     const struct {
         uint32_t user;

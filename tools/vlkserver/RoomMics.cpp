@@ -506,6 +506,11 @@ void TRoomMics::BanViewer(int32_t owner, int32_t viewer)
     room_.SendTo(owner, answer);
 }
 
+bool TRoomMics::IsOpen(int16_t panel) const
+{
+    return panel >= 0 && static_cast<size_t>(panel) < panels_.size() && !closed_[static_cast<size_t>(panel)];
+}
+
 bool TRoomMics::SetOpen(int16_t panel, bool open)
 {
     if (panel < 0 || static_cast<size_t>(panel) >= panels_.size())

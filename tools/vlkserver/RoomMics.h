@@ -85,6 +85,8 @@ public:
     bool GrantPublic(int32_t user, std::optional<int16_t> panel = std::nullopt);
     // Opens or closes a public mic; closing takes its holder down. False for no such mic.
     bool SetOpen(int16_t panel, bool open);
+    // A public mic the console has not closed; false for no such mic.
+    bool IsOpen(int16_t panel) const;
 
     uint8_t State(int32_t user) const;
 

@@ -12,8 +12,9 @@ namespace vlk::server {
 namespace {
 
 // The room's record as the hall hands it to the room window.
-TRoomInfo MakeRoomInfo(const TRoomConfig& room, uint32_t serverAddress)
+TRoomInfo MakeRoomInfo(THostedRoom& hosted, uint32_t serverAddress)
 {
+    const TRoomConfig& room = hosted.Config();
     TRoomInfo info;
     info.SetRoomNumber(room.Number);
     info.SetRoomName(room.Name);
@@ -29,10 +30,11 @@ TRoomInfo MakeRoomInfo(const TRoomConfig& room, uint32_t serverAddress)
     info.SetGiftDisplayInterval(room.GiftInterval);
     info.SetGiftsPerStep(room.GiftsPerStep);
     info.SetChatPermissions(room.ChatPermissions);
-    // Every public mic open; none of them free.
+    // The public mics the console has not closed are open; none of them free.
     int32_t micFlags = 0;
     for (int mic = 0; mic < room.PublicMics; ++mic)
-        micFlags |= 1 << (2 * mic);
+        if (hosted.Mics().IsOpen(static_cast<int16_t>(mic)))
+            micFlags |= 1 << (2 * mic);
     info.SetMicFlags(micFlags);
     info.SetFreeMicMinutes(room.FreeMicMinutes);
     for (size_t i = 0; i < room.Links.size() && i < TRoomInfo::kLinks; ++i) {
@@ -257,7 +259,7 @@ void TRoomServer::OnRoomInfo(const TRoomInfoRequest& m, uint32_t address, uint16
     else {
         const TRoomMember member = TRoomMember::Of(*user, room->Config());
         answer.SetLocalUserBytes(RecordView(member.LocalUserInfo()));
-        answer.SetRoomInfoBytes(RecordView(MakeRoomInfo(room->Config(), config_.ListenAddress)));
+        answer.SetRoomInfoBytes(RecordView(MakeRoomInfo(*room, config_.ListenAddress)));
         Admit(member, m.RoomID());
     }
     server_.Send(address, port, answer);
