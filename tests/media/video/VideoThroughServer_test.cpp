@@ -12,6 +12,8 @@
 #include "media/support/TonePackets.h"
 #include "media/support/WatchThroughServer.h"
 #include "media/transport/ReleaseThread.h"
+#include "media/video/AVReceiver.h"
+#include "media/video/vlkAVSend.h"
 
 #include <gtest/gtest.h>
 
