@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -48,6 +49,18 @@ double Number(const nlohmann::json& object, const char* key)
     return below == 0 ? 0 : std::stod(text.substr(0, slash)) / below;
 }
 
+// Where the stream's last packet ends, in seconds.
+double PacketsEnd(const nlohmann::json& answer, const nlohmann::json& stream)
+{
+    const int index = stream.value("index", -1);
+    double end = 0;
+    if (answer.contains("packets"))
+        for (const nlohmann::json& p : answer.at("packets"))
+            if (p.value("stream_index", -2) == index)
+                end = std::max(end, Number(p, "pts") + Number(p, "duration"));
+    return end * Number(stream, "time_base");
+}
+
 } // namespace
 
 const TProbeStream* TProbe::Stream(const std::string& codecType) const
@@ -62,7 +75,10 @@ TProbe FfProbe(const std::string& file)
 {
     TProbe probe;
     std::string output;
-    if (!Run("ffprobe -v error -count_frames -show_streams -show_format -of json " + Quoted(file), output)) {
+    if (!Run("ffprobe -v error -count_frames -show_streams -show_format -show_entries packet=stream_index,pts,duration "
+             "-of json " +
+                 Quoted(file),
+             output)) {
         probe.error = output;
         return probe;
     }
@@ -79,7 +95,8 @@ TProbe FfProbe(const std::string& file)
             stream.frameRate = Number(s, "r_frame_rate");
             stream.sampleRate = static_cast<int>(Number(s, "sample_rate"));
             stream.channels = s.value("channels", 0);
-            stream.duration = Number(s, "duration");
+            // The AVI reader gives no duration for PCM sound: then the end of the stream's last packet.
+            stream.duration = s.contains("duration") ? Number(s, "duration") : PacketsEnd(answer, s);
             stream.frames = static_cast<long long>(Number(s, "nb_read_frames"));
             probe.streams.push_back(stream);
         }

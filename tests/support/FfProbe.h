@@ -14,7 +14,7 @@ struct TProbeStream {
     double frameRate = 0; // r_frame_rate as a number
     int sampleRate = 0;
     int channels = 0;
-    double duration = 0;   // seconds
+    double duration = 0;   // seconds; where the file gives none, to the end of the last packet
     long long frames = -1; // frames counted by decoding (nb_read_frames)
 };
 

@@ -219,9 +219,26 @@ struct TVideoRecord::TFile {
         return true;
     }
 
+    // Encodes the picture before again into each slot up to `slot` nothing arrived for: a player
+    // or tool that counts the decoded pictures finds ten a second whatever the camera's rate.
+    // Making the frame writable copies it when the encoder still holds it, so it keeps the picture.
+    bool RepeatTo(int64_t slot)
+    {
+        for (; nextSlot > 0 && nextSlot < slot; ++nextSlot) {
+            if (av_frame_make_writable(picture) < 0)
+                return true;
+            picture->pts = nextSlot;
+            if (avcodec_send_frame(encoder, picture) == 0 && !Drain())
+                return false;
+        }
+        return true;
+    }
+
     // Encodes a picture into `slot`; a picture the encoder refuses leaves the slot empty.
     bool AddPicture(const uint8_t* bottomUpBgr, int64_t slot)
     {
+        if (!RepeatTo(slot))
+            return false;
         nextSlot = slot + 1;
         if (av_frame_make_writable(picture) < 0)
             return true;

@@ -8,11 +8,12 @@
 // when the buffers are full, the newest material is dropped and counted. The recorder's own writer
 // thread encodes and writes. Time in the file is the time of the ticks given with the material,
 // counted from the first frame's: a frame takes the slot of the 10-per-second grid nearest its
-// tick, extra frames for a slot already taken are skipped and a slot nothing arrived for stays
-// empty (players keep showing the picture before). Sound is placed at its tick too; gaps are
-// filled with silence and sound for a time already written is dropped, so the picture and the
-// sound stay in step. The file records the picture at its own size: a frame of another size than
-// declared at Open is refused, and its slot stays empty like one the encoder refuses.
+// tick, extra frames for a slot already taken are skipped and a slot nothing arrived for repeats
+// the picture before, so the file has ten pictures a second whatever the camera gives. Sound is
+// placed at its tick too; gaps are filled with silence and sound for a time already written is
+// dropped, so the picture and the sound stay in step. The file records the picture at its own
+// size: a frame of another size than declared at Open is refused, and its slot repeats the picture
+// before; a slot whose picture the encoder refuses stays empty.
 //
 // A write error (a full disk) ends the recording: nothing more is written, the file is closed
 // with what was written completely, which a player still opens, and OnStopped tells the member.

@@ -2,23 +2,17 @@
 
 #include "base/Clock.h"
 #include "media/devices/TestPatternCamera.h"
+#include "media/record/support/RecordingReadBack.h"
 #include "media/support/ClockBeepCapture.h"
 #include "media/support/PatternFrame.h"
 #include "media/video/VideoHeader.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestDir.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -28,82 +22,8 @@ namespace vlk {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A recording as a player sees it, read with libavformat and libavcodec.
-struct TReadBack {
-    bool opened = false;
-    bool toEnd = false; // every packet read, up to the end of the file
-    int streams = 0;
-    AVCodecID videoCodec = AV_CODEC_ID_NONE;
-    AVCodecID audioCodec = AV_CODEC_ID_NONE;
-    int width = 0;
-    int height = 0;
-    AVRational frameRate{0, 1};
-    int64_t declaredFrames = 0;                               // the header's frame count
-    int64_t slots = 0;                                        // the last video packet's slot plus one
-    std::map<int64_t, std::optional<TPatternStamp>> pictures; // by slot
-    std::vector<int16_t> sound;
-
-    double VideoSeconds() const { return double(slots) / 10; }
-    double AudioSeconds() const { return double(sound.size()) / 16000; }
-};
-
-TReadBack ReadRecording(const std::string& path)
-{
-    TReadBack r;
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
-        return r;
-    r.opened = avformat_find_stream_info(format, nullptr) >= 0;
-    r.streams = int(format->nb_streams);
-    const int v = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const int a = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    AVCodecContext* decoder = nullptr;
-    if (v >= 0) {
-        const AVStream& s = *format->streams[v];
-        r.videoCodec = s.codecpar->codec_id;
-        r.width = s.codecpar->width;
-        r.height = s.codecpar->height;
-        r.frameRate = s.avg_frame_rate;
-        r.declaredFrames = s.nb_frames;
-        decoder = avcodec_alloc_context3(avcodec_find_decoder(r.videoCodec));
-        avcodec_parameters_to_context(decoder, s.codecpar);
-        avcodec_open2(decoder, nullptr, nullptr);
-    }
-    if (a >= 0)
-        r.audioCodec = format->streams[a]->codecpar->codec_id;
-    std::vector<uint8_t> bgr(size_t(r.width) * r.height * 3);
-    SwsContext* convert = nullptr;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    int err = 0;
-    while ((err = av_read_frame(format, packet)) >= 0) {
-        if (packet->stream_index == a) {
-            const auto* s = reinterpret_cast<const int16_t*>(packet->data);
-            r.sound.insert(r.sound.end(), s, s + packet->size / 2);
-        } else if (packet->stream_index == v) {
-            r.slots = std::max(r.slots, packet->pts + 1);
-            if (packet->size > 0 && avcodec_send_packet(decoder, packet) == 0) {
-                while (avcodec_receive_frame(decoder, frame) == 0) {
-                    convert = sws_getCachedContext(convert, r.width, r.height, AVPixelFormat(frame->format), r.width,
-                                                   r.height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
-                    uint8_t* bottom[1] = {bgr.data() + size_t(r.height - 1) * r.width * 3};
-                    const int step[1] = {-3 * r.width};
-                    sws_scale(convert, frame->data, frame->linesize, 0, r.height, bottom, step);
-                    r.pictures[frame->best_effort_timestamp] = ReadPatternStamp(bgr.data(), r.width, r.height);
-                }
-            }
-        }
-        av_packet_unref(packet);
-    }
-    r.toEnd = err == AVERROR_EOF;
-    sws_freeContext(convert);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&decoder);
-    avformat_close_input(&format);
-    return r;
-}
+using test::ReadRecording;
+using test::TReadBack;
 
 // A test pattern frame taken at `tick`, the counter and tick in its stamp band.
 std::vector<uint8_t> StampedFrame(int width, int height, uint32_t counter, uint32_t tick)
@@ -150,21 +70,6 @@ private:
 
 // Where the beeps start in the sound track, in ms: the first loud sample after a quiet while, so
 // that a beep cut by the start of the recording does not count.
-std::vector<double> BeepOnsets(const std::vector<int16_t>& sound)
-{
-    std::vector<double> onsets;
-    size_t quiet = 0;
-    for (size_t i = 0; i < sound.size(); ++i) {
-        if (std::abs(int{sound[i]}) > 2000) {
-            if (quiet >= 16 * 400)
-                onsets.push_back(double(i) / 16);
-            quiet = 0;
-        } else
-            ++quiet;
-    }
-    return onsets;
-}
-
 std::string RecordingPath(const test::TestDir& dir)
 {
     return (dir.path() / "录像.avi").string();
@@ -207,35 +112,23 @@ TEST(VideoRecord, RecordsThePictureAndTheSoundInStep)
         EXPECT_TRUE(slot == 0 || stamp->counter > lastCounter) << "slot " << slot;
         lastCounter = stamp->counter;
     }
-    // Each beep starts where the picture says the second began: the first picture of a second
-    // was taken captureTick % 1000 ms after the beep started.
-    const std::vector<double> onsets = BeepOnsets(r.sound);
-    ASSERT_GE(onsets.size(), 3u);
-    for (const double onset : onsets) {
-        if (onset > r.VideoSeconds() * 1000 - 200)
-            break; // its flash may be after the last picture
-        const auto first = std::find_if(r.pictures.begin(), r.pictures.end(), [&](const auto& p) {
-            return double(p.first) * 100 >= onset - 100 && p.second->captureTick % 1000 < 150;
-        });
-        ASSERT_NE(first, r.pictures.end()) << "beep at " << onset << " ms";
-        const double pictureOnset = double(first->first) * 100 - first->second->captureTick % 1000;
-        EXPECT_NEAR(onset, pictureOnset, 100) << "beep at " << onset << " ms";
-    }
+    test::ExpectBeepsWithTheirFlashes(r, 100);
 }
 
-TEST(VideoRecord, FramesTakeTheSlotsOfTheirTicksAndARefusedFrameLeavesItsSlotEmpty)
+TEST(VideoRecord, FramesTakeTheSlotsOfTheirTicksAndASlotWithoutOneRepeatsThePictureBefore)
 {
     struct TCase {
         uint32_t ms; // after the first frame
         int width;
         int height;
-        std::optional<int64_t> slot; // where it shows, or nothing
+        std::vector<int64_t> slots; // where it shows
     };
     const std::vector<TCase> cases = {
-        {0, 176, 144, 0},    {30, 176, 144, {}}, // an extra frame for a slot already taken
-        {100, 176, 144, 1},  {260, 176, 144, 3}, // slot 2 stays empty: nothing arrived for it
-        {400, 320, 240, {}},                     // another size than declared: refused, slot 4 stays empty
-        {480, 176, 144, 5},  {500, 176, 144, {}},
+        {0, 176, 144, {0}},      {30, 176, 144, {}}, // an extra frame for a slot already taken
+        {100, 176, 144, {1, 2}},                     // nothing arrived for slot 2
+        {260, 176, 144, {3, 4}},                     // slot 4's frame is refused
+        {400, 320, 240, {}},                         // another size than declared
+        {480, 176, 144, {5}},    {500, 176, 144, {}},
     };
     test::TestDir dir;
     TVideoRecord record;
@@ -257,8 +150,8 @@ TEST(VideoRecord, FramesTakeTheSlotsOfTheirTicksAndARefusedFrameLeavesItsSlotEmp
     EXPECT_EQ(r.declaredFrames, 6);
     std::map<int64_t, uint32_t> expected;
     for (uint32_t i = 0; i < cases.size(); ++i)
-        if (cases[i].slot)
-            expected[*cases[i].slot] = i;
+        for (const int64_t slot : cases[i].slots)
+            expected[slot] = i;
     std::map<int64_t, uint32_t> shown;
     for (const auto& [slot, stamp] : r.pictures)
         shown[slot] = stamp ? stamp->counter : 9999;

@@ -3,7 +3,8 @@
 // way, 2% doubled, a little reordering), and members logged in to its hall. Clients send to
 // UplinkPort() and watch through the media server's port; the relay they are sent to is the
 // lossy downlink in front of the real one. Each test passes an address of its own, so that tests
-// run side by side do not contend for the ports.
+// run side by side do not contend for the ports. A test that measures something other than the
+// repair of losses asks for clean hops, which pass every datagram at once and in order.
 #include "base/PollLoop.h"
 #include "media/support/MediaServerMembers.h"
 #include "net/support/ImpairmentRelay.h"
@@ -26,16 +27,19 @@ public:
 
     // maxDropsOfOneDatagram: how often a hop may drop the same datagram (a packet, its resent copy,
     // a request for it); see TImpairmentRelay::Options.
-    TLossyMediaServer(const std::string& address, uint16_t mediaPort, int members, int maxDropsOfOneDatagram = 2)
+    enum class THops { lossy, clean };
+    TLossyMediaServer(const std::string& address, uint16_t mediaPort, int members, int maxDropsOfOneDatagram = 2,
+                      THops hops = THops::lossy)
         : address_(address), server(inet_addr(address.c_str())), mediaPort(mediaPort)
     {
+        const bool lossyHops = hops == THops::lossy;
         TImpairmentRelay::Options lossy;
         lossy.maxDropsOfOneDatagram = maxDropsOfOneDatagram;
-        lossy.loss = 0.10;
-        lossy.duplicate = 0.02;
+        lossy.loss = lossyHops ? 0.10 : 0;
+        lossy.duplicate = lossyHops ? 0.02 : 0;
         // A little reordering, but not the relay's default 15 ms of delay a hop: the first packet's
         // delay shifts the whole stream, and what the tests measure is the client's own.
-        lossy.maxDelayMs = 3;
+        lossy.maxDelayMs = lossyHops ? 3 : 0;
         lossy.seed = 35;
         uplink_ = std::make_unique<TImpairmentRelay>(server, 0, 0, server, mediaPort, lossy);
         lossy.seed = 36;

@@ -9,8 +9,8 @@
 #include "media/devices/WaveFilePlayback.h"
 #include "media/support/ClockBeepCapture.h"
 #include "media/support/FirstBlockTimer.h"
-#include "media/support/LossyMediaServer.h"
 #include "media/support/TonePackets.h"
+#include "media/support/WatchThroughServer.h"
 #include "media/transport/ReleaseThread.h"
 #include "media/video/AVReceiver.h"
 #include "media/video/vlkAVSend.h"
@@ -32,7 +32,6 @@ using namespace vlk::test;
 namespace {
 
 constexpr uint16_t kMediaPort = 24211;
-constexpr size_t kWarmUpSize = 7; // shorter than any audio or video header: nobody takes it
 constexpr uint32_t kSendMs = 8000;
 
 // The own panel's stand-in at the sender: which frames the camera handed to the sender.
@@ -158,31 +157,17 @@ TEST_F(VideoThroughServer, PicturesComeThroughLossyHopsOnTimeAndInStepWithTheSou
         panel.SetViewSize(320, 240);
         TShownPictures pictures(panel);
 
-        net_.MicOn(0);
         TvlkAVSend singer(microphone, camera);
         singer.SetVideoMode(TVideoDispMode::vm320);
         singer.AddMonitor(&sent);
-        // The uplink registers and the watcher subscribes before anything counts: a warm-up packet
-        // on each channel through both lossy hops says both are in place. It also takes each
-        // channel's number 0, which no receiver can ask for again once lost.
-        singer.Uplink().Start(0, net_.server, net_.UplinkPort(), net_.MediaValue(0));
-        panel.Start(TLossyMediaServer::Number(0), false, net_.server, kMediaPort, net_.MediaValue(1));
-        const std::vector<uint8_t> warmUp(kWarmUpSize, 0);
-        ASSERT_TRUE(RunUntil(
-            net_.loop,
-            [&] {
-                for (uint8_t channel : {media::kVideoChannel, media::kAudioChannel})
-                    singer.Uplink().SendPack(channel, warmUp.data(), warmUp.size());
-                const TAVCounters counters = panel.Counters();
-                return counters.videoChannel.received > 0 && counters.audioChannel.received > 0;
-            },
-            10000));
+        ASSERT_TRUE(WatchThroughServer(net_, singer, panel));
 
         singer.Start(0, net_.server, net_.UplinkPort(), 0, net_.MediaValue(0));
         net_.loop.RunFor(kSendMs);
         // A loss shows only when a later packet comes: in a room the stream goes on, here a few
         // more small packets after the camera stops reveal the losses among the last chunks.
         singer.VideoSend().Stop();
+        const std::vector<uint8_t> warmUp(kWarmUpSize, 0);
         RunUntil(
             net_.loop,
             [&] {
