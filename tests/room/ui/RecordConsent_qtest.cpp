@@ -116,6 +116,15 @@ class RecordConsentTest : public QObject {
         qInfo("%.2f s recorded: %.2f s in the file, %lld frames", seconds, probe.duration, video->frames);
         std::string complaints;
         QVERIFY2(PlaysThrough(file.string(), complaints), complaints.c_str());
+        // The sound is what B heard from the panel: A's tone, not B's own microphone.
+        const std::vector<int16_t> sound = DecodedSound(file.string(), kMemberRate);
+        QVERIFY(sound.size() >= kMemberRate);
+        const size_t middle = sound.size() / 2 - kMemberRate / 4;
+        const TToneFit a = FitTone(sound, middle, kMemberRate / 2, 440, kMemberRate);
+        const TToneFit b = FitTone(sound, middle, kMemberRate / 2, 880, kMemberRate);
+        qInfo("sound: 440 Hz at %.0f, 880 Hz at %.0f", a.amplitude, b.amplitude);
+        QVERIFY(a.amplitude > 4000);
+        QVERIFY(b.amplitude < 500);
     }
 
     // B's report of the recording that ended: names A and closes.
