@@ -142,12 +142,12 @@ class RecordConsentTest : public QObject {
     // B clicks the record button of the panel that shows A; A allows: B records from then on.
     void BStartsRecording()
     {
+        const QString request = "你请求录制用户 " + kARef + " 的视频，请等待应答！";
         const QString consent = "用户" + kARef + "同意你的录像请求，视频已经开始录制！";
+        const int requests = BPrivateLines(request);
         const int consents = BPrivateLines(consent);
-        const int requests = BPrivateLines("你请求录制用户 " + kARef + " 的视频，请等待应答！");
         RecordButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(BPrivateLines("你请求录制用户 " + kARef + " 的视频，请等待应答！"), requests + 1,
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(BPrivateLines(request), requests + 1, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(BPrivateLines(consent), consents + 1, 5000);
         QVERIFY(b_->Panel()->Receiver().Recording());
         QCOMPARE(RecordButton()->toolTip(), QString("停止录像"));
