@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 
 namespace vlk::test {
@@ -112,6 +115,24 @@ bool PlaysThrough(const std::string& file, std::string& complaints)
     complaints.clear();
     const bool exited = Run("ffmpeg -nostdin -v error -i " + Quoted(file) + " -f null -", complaints);
     return exited && complaints.empty();
+}
+
+std::vector<int16_t> DecodedSound(const std::string& file, int rate)
+{
+    const std::string raw = file + ".s16";
+    std::string complaints;
+    std::vector<int16_t> samples;
+    if (Run("ffmpeg -nostdin -v error -y -i " + Quoted(file) + " -map 0:a:0 -f s16le -ac 1 -ar " +
+                std::to_string(rate) + " " + Quoted(raw),
+            complaints)) {
+        std::ifstream in(raw, std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+        samples.resize(bytes.size() / sizeof(int16_t));
+        std::copy_n(bytes.data(), samples.size() * sizeof(int16_t), reinterpret_cast<char*>(samples.data()));
+    }
+    std::error_code ec;
+    std::filesystem::remove(raw, ec);
+    return samples;
 }
 
 } // namespace vlk::test

@@ -1,6 +1,7 @@
 #pragma once
 // What the system's own player tools make of a media file: ffprobe's account of its streams, and
 // whether ffmpeg decodes it to the end without a complaint (as a player would play it).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,8 @@ struct TProbe {
 TProbe FfProbe(const std::string& file);
 // True when ffmpeg decodes every stream to the end with nothing to say; otherwise what it said.
 bool PlaysThrough(const std::string& file, std::string& complaints);
+// The file's first sound stream as ffmpeg decodes it, in 16-bit mono samples at `rate`; empty when
+// the file has no sound or ffmpeg fails.
+std::vector<int16_t> DecodedSound(const std::string& file, int rate);
 
 } // namespace vlk::test

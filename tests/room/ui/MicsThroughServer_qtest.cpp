@@ -4,37 +4,17 @@
 // others' panels, queue for it and move up, open a private mic that needs the owner's consent, are
 // refused where their rights end, and run out of mic time.
 #include "base/ui/QtClock.h"
-#include "chat/ui/FrameChat.h"
-#include "chat/ui/vlkWebChat.h"
-#include "hall/ui/frmRoomHall.h"
-#include "media/MediaStation.h"
-#include "media/audio/WaveFile.h"
-#include "media/support/ToneFit.h"
-#include "media/ui/FrameAV.h"
-#include "media/ui/FrameControl.h"
-#include "media/ui/vlkAVRecv.h"
 #include "media/video/vlkAVSend.h"
-#include "room/ui/UserView.h"
-#include "room/ui/frmChatMulti.h"
 #include "room/ui/frmReqVideo.h"
-#include "shell/TextCipher.h"
-#include "shell/ui/GlobalDM.h"
+#include "room/ui/support/RoomMember.h"
 #include "support/ServerProcess.h"
 #include "support/TestDir.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QWebEngineView>
 #include <QtTest>
 
-#include <arpa/inet.h>
-
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 using namespace vlk;
@@ -47,7 +27,6 @@ constexpr int32_t kA = 10001, kB = 10002, kC = 10003;
 // The room where a public mic is held for a few seconds only.
 constexpr int32_t kTimedRoom = 502;
 constexpr int kMicSeconds = 6;
-constexpr uint32_t kRate = 16000;
 
 std::string Config(uint16_t httpPort)
 {
@@ -64,98 +43,6 @@ std::string Config(uint16_t httpPort)
       "rooms": [{"number": 501, "name": "音乐大厅", "line": 1, "publicMics": 1, "admins": [10002]},
                 {"number": 502, "name": "K歌之王", "line": 2, "publicMics": 1, "freeMicSeconds": )" +
            std::to_string(kMicSeconds) + "}]}";
-}
-
-// One member's hall window with the member's own media station.
-struct Member {
-    int32_t number;
-    std::string heard;
-    TvlkChatCFG cfg;
-    std::unique_ptr<TGlobalDM> dm;
-    std::unique_ptr<TMediaStation> media;
-    std::unique_ptr<TfrmRoomHall> hall;
-
-    // microphone: a WAV the member's microphone plays over and over; heard: where the loudspeaker
-    // writes.
-    Member(int32_t n, const std::string& microphone, std::string heardFile) : number(n), heard(std::move(heardFile))
-    {
-        cfg.LoadGlobal();
-        cfg.ServerAddresses = {inet_addr(kAddress.c_str())};
-        cfg.ServerCount = 1;
-        dm = std::make_unique<TGlobalDM>(cfg.AppPath);
-        // The station picks its devices from the environment as it is made.
-        setenv("VLKCHAT_CAMERA", "test", 1);
-        setenv("VLKCHAT_AUDIO_IN", microphone.c_str(), 1);
-        setenv("VLKCHAT_AUDIO_IN_LOOP", "1", 1);
-        setenv("VLKCHAT_AUDIO_OUT", heard.c_str(), 1);
-        media = std::make_unique<TMediaStation>(cfg.AppPath);
-        for (const char* name : {"VLKCHAT_CAMERA", "VLKCHAT_AUDIO_IN", "VLKCHAT_AUDIO_IN_LOOP", "VLKCHAT_AUDIO_OUT"})
-            unsetenv(name);
-        hall = std::make_unique<TfrmRoomHall>(cfg, *dm, TSessionIdentity{number, Md5Hex("123456")}, *media);
-        hall->resize(1024, 692);
-        hall->show();
-    }
-    ~Member()
-    {
-        hall.reset();
-        media.reset();
-    }
-    bool PageLoaded() const { return hall->HallView()->url().toString().contains("hall.html"); }
-    void Enter(int32_t room) const
-    {
-        hall->HallView()->page()->runJavaScript(QString("location.href = 'vlkroomid:%1,0';").arg(room));
-    }
-    TfrmChatMulti* Room(int32_t room = 501) const { return hall->RoomWindow(room); }
-    TRoomMics& Mics(int32_t room = 501) const { return Room(room)->Session().Mics(); }
-    QString Public(int32_t room = 501) const { return Room(room)->FrameChat()->PublicScreen()->toPlainText(); }
-    QString Private(int32_t room = 501) const { return Room(room)->FrameChat()->PrivateScreen()->toPlainText(); }
-    TFrameAV* Panel(int32_t room = 501) const { return Room(room)->PublicPanel(0); }
-    // The mic menu's item of the kind, as the member picks it.
-    void AskMic(int kind, int32_t room = 501) const { emit Room(room)->FrameControl()->OnMicKind(kind); }
-    // The rows of the mic queue's list.
-    int Queued() const { return Room()->Session().Users().RowCount(*Room()->UserView(TUserListKind::MicOrder)); }
-    uint32_t ShownOn(TFrameAV* panel) const { return panel ? panel->BroadcasterId() : 0; }
-    // The loudspeaker's last second: how strong the tone of `hz` is in it.
-    TToneFit HeardTone(double hz) const
-    {
-        std::ifstream in(heard, std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-        TWaveData wave;
-        std::string error;
-        if (!ParseWave(bytes, wave, error) || wave.samples.size() < kRate)
-            return {};
-        return FitTone(wave.samples, wave.samples.size() - kRate, kRate, hz, kRate);
-    }
-};
-
-// Whether the picture has a pixel within a few levels of the colour: what the panel shows went
-// through H.264 and the scaler.
-bool ShowsNear(QWidget& picture, QColor colour)
-{
-    const QImage shot = picture.grab().toImage();
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
-                std::abs(c.blue() - colour.blue()) < 40)
-                return true;
-        }
-    return false;
-}
-
-// The test pattern's green and magenta bars, which an empty panel does not show.
-bool ShowsPattern(TFrameAV* panel)
-{
-    auto* picture = panel->findChild<TvlkAVRecv*>("vlkvrcv1");
-    return ShowsNear(*picture, QColor(0, 255, 0)) && ShowsNear(*picture, QColor(255, 0, 255));
-}
-
-void WriteTone(const std::filesystem::path& file, double hz)
-{
-    const std::vector<int16_t> samples = Sine(hz, kRate, 2 * kRate, 8000);
-    const std::vector<uint8_t> bytes = MakeWave(samples, kRate, 1);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace
@@ -194,9 +81,9 @@ private slots:
         WriteTone(home / "a.wav", 440);
         WriteTone(home / "b.wav", 880);
         WriteTone(home / "c.wav", 1320);
-        a_ = std::make_unique<Member>(kA, (home / "a.wav").string(), (home / "a-heard.wav").string());
-        b_ = std::make_unique<Member>(kB, (home / "b.wav").string(), (home / "b-heard.wav").string());
-        c_ = std::make_unique<Member>(kC, (home / "c.wav").string(), (home / "c-heard.wav").string());
+        a_ = std::make_unique<Member>(kA, kAddress, (home / "a.wav").string(), (home / "a-heard.wav").string());
+        b_ = std::make_unique<Member>(kB, kAddress, (home / "b.wav").string(), (home / "b-heard.wav").string());
+        c_ = std::make_unique<Member>(kC, kAddress, (home / "c.wav").string(), (home / "c-heard.wav").string());
         for (Member* m : {a_.get(), b_.get(), c_.get()})
             QTRY_VERIFY_WITH_TIMEOUT(m->PageLoaded(), 30000);
         QTest::qWait(THallSession::kEnterThrottle);
