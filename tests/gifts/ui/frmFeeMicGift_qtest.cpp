@@ -7,6 +7,7 @@
 #include "shell/ui/GlobalDM.h"
 #include "shell/vlkChatCFG.h"
 #include "support/TestDir.h"
+#include "support/ui/Control.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -40,10 +41,7 @@ struct FeeScene {
     template <typename T>
     T* Child(const char* name) const
     {
-        auto* w = form->findChild<T*>(name);
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return test::Control<T>(*form, name);
     }
     QStringList Items(const char* combo) const
     {

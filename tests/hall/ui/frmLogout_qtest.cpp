@@ -4,6 +4,7 @@
 #include "shell/ui/GlobalDM.h"
 #include "shell/vlkChatCFG.h"
 #include "support/TestDir.h"
+#include "support/ui/Control.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -57,15 +58,6 @@ struct LogoutScene {
     }
 };
 
-template <typename T>
-T* Find(QWidget& form, const char* name)
-{
-    auto* w = form.findChild<T*>(name);
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
 // Runs the dialog modally over owner; act gets it once it is up.
 Result RunOver(TfrmLogout& form, QWidget& owner, const std::function<void(TfrmLogout&)>& act)
 {
@@ -107,7 +99,7 @@ private slots:
             auto form = scene.Create();
             const Result result = RunOver(*form, hall, [&c](TfrmLogout& f) {
                 if (c.button)
-                    QTest::mouseClick(Find<QPushButton>(f, c.button), Qt::LeftButton);
+                    QTest::mouseClick(test::Control<QPushButton>(f, c.button), Qt::LeftButton);
                 else
                     QTest::keyClick(&f, Qt::Key_Escape);
             });
@@ -133,7 +125,7 @@ private slots:
         auto shipped = scene.Create();
         QVERIFY(shipped->windowFlags() & Qt::WindowStaysOnTopHint);
         for (const auto& b : buttons) {
-            auto* button = Find<QPushButton>(*shipped, b.name);
+            auto* button = test::Control<QPushButton>(*shipped, b.name);
             QCOMPARE(button->text(), QString::fromUtf8(b.caption));
             QCOMPARE(button->size(), QSize(105, 70));
         }
@@ -146,7 +138,7 @@ private slots:
         scene.dir.write("Skin/Pictures.qss", sheet.toStdString());
         auto skinned = scene.Create();
         for (const auto& b : buttons)
-            QVERIFY2(Find<QPushButton>(*skinned, b.name)->text().isEmpty(), b.name);
+            QVERIFY2(test::Control<QPushButton>(*skinned, b.name)->text().isEmpty(), b.name);
     }
 
     void theAdvertisementDecidesWidthAndHeight()
@@ -174,16 +166,17 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
             const QString name = c.name;
             QVERIFY2(form->size() == c.dialog, qPrintable(name));
-            auto* ad = Find<QLabel>(*form, "imgAD");
+            auto* ad = test::Control<QLabel>(*form, "imgAD");
             QVERIFY2(ad->geometry() == c.ad, qPrintable(name));
             QVERIFY2(ad->pixmap().isNull() == c.ad.isEmpty(), qPrintable(name));
-            QVERIFY2(Find<QFrame>(*form, "pnl2")->geometry() == QRect(QPoint(0, 0), c.dialog), qPrintable(name));
+            QVERIFY2(test::Control<QFrame>(*form, "pnl2")->geometry() == QRect(QPoint(0, 0), c.dialog),
+                     qPrintable(name));
 
             QRect previous;
             const int left[] = {20, c.closeLeft, c.cancelLeft};
             const char* const names[] = {"btnChangeID", "btnClose", "btnCancel"};
             for (int i = 0; i < 3; ++i) {
-                const QRect button = Find<QPushButton>(*form, names[i])->geometry();
+                const QRect button = test::Control<QPushButton>(*form, names[i])->geometry();
                 QVERIFY2(button == QRect(left[i], c.dialog.height() - 80, 105, 70), qPrintable(name + " " + names[i]));
                 QVERIFY2(!button.intersects(previous) && QRect(QPoint(0, 0), c.dialog).contains(button),
                          qPrintable(name + " " + names[i]));
@@ -251,7 +244,7 @@ private slots:
             auto form = scene.Create();
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-            QTest::mouseClick(Find<QLabel>(*form, "imgAD"), Qt::LeftButton);
+            QTest::mouseClick(test::Control<QLabel>(*form, "imgAD"), Qt::LeftButton);
             if (c.opened.isEmpty()) {
                 QVERIFY2(catcher.opened.isEmpty(), c.adv);
             } else {
@@ -273,8 +266,8 @@ private slots:
         form->move(100, 80);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        auto* ad = Find<QLabel>(*form, "imgAD");
-        auto* panel = Find<QFrame>(*form, "pnl2");
+        auto* ad = test::Control<QLabel>(*form, "imgAD");
+        auto* panel = test::Control<QFrame>(*form, "pnl2");
         const struct {
             QWidget* handle;
             QPoint at;

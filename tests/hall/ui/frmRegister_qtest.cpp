@@ -6,6 +6,7 @@
 #include "shell/ui/GlobalDM.h"
 #include "support/ServerProcess.h"
 #include "support/TestDir.h"
+#include "support/ui/Control.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -102,20 +103,11 @@ struct RegisterScene {
     }
 };
 
-template <typename T>
-T* Find(QWidget& form, const char* name)
-{
-    auto* w = form.findChild<T*>(name);
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
 void Fill(QWidget& form, const QString& nickname, const QString& password, const QString& confirmation)
 {
-    Find<QLineEdit>(form, "edt_NickName")->setText(nickname);
-    Find<QLineEdit>(form, "edt_Pwd")->setText(password);
-    Find<QLineEdit>(form, "edt_Pwds")->setText(confirmation);
+    test::Control<QLineEdit>(form, "edt_NickName")->setText(nickname);
+    test::Control<QLineEdit>(form, "edt_Pwd")->setText(password);
+    test::Control<QLineEdit>(form, "edt_Pwds")->setText(confirmation);
 }
 
 bool CentredOver(const QRect& box, const QWidget& owner)
@@ -140,8 +132,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("用户注册"));
         QCOMPARE(form.size(), QSize(340, 320));
-        QCOMPARE(Find<QGroupBox>(form, "grp_Basic")->title(), QStringLiteral("基本资料(必填)"));
-        QCOMPARE(Find<QGroupBox>(form, "grp_Detail")->title(), QStringLiteral("详细资料(选填)"));
+        QCOMPARE(test::Control<QGroupBox>(form, "grp_Basic")->title(), QStringLiteral("基本资料(必填)"));
+        QCOMPARE(test::Control<QGroupBox>(form, "grp_Detail")->title(), QStringLiteral("详细资料(选填)"));
 
         const struct {
             const char* name;
@@ -153,40 +145,40 @@ private slots:
             {"edt_Mobile", 30, false},   {"edt_QQ", 30, false},       {"edt_Email", 50, false},
         };
         for (const auto& e : edits) {
-            auto* edit = Find<QLineEdit>(form, e.name);
+            auto* edit = test::Control<QLineEdit>(form, e.name);
             QVERIFY2(edit->maxLength() == e.maxLength, e.name);
             QVERIFY2((edit->echoMode() == QLineEdit::Password) == e.password, e.name);
             QVERIFY2(edit->text().isEmpty(), e.name);
             QVERIFY2(edit->isVisible() && !edit->visibleRegion().isEmpty(), e.name);
         }
-        QTest::keyClicks(Find<QLineEdit>(form, "edt_NickName"), QString(31, 'n'));
-        QCOMPARE(Find<QLineEdit>(form, "edt_NickName")->text(), QString(30, 'n'));
+        QTest::keyClicks(test::Control<QLineEdit>(form, "edt_NickName"), QString(31, 'n'));
+        QCOMPARE(test::Control<QLineEdit>(form, "edt_NickName")->text(), QString(30, 'n'));
 
-        auto* age = Find<QSpinBox>(form, "edt_Age");
+        auto* age = test::Control<QSpinBox>(form, "edt_Age");
         QCOMPARE(age->minimum(), 18);
         QCOMPARE(age->maximum(), 99);
         QCOMPARE(age->value(), 18);
-        auto* sex = Find<QComboBox>(form, "cbb_Sex");
+        auto* sex = test::Control<QComboBox>(form, "cbb_Sex");
         QCOMPARE(sex->count(), 2);
         QCOMPARE(sex->itemText(0), QStringLiteral("男"));
         QCOMPARE(sex->itemText(1), QStringLiteral("女"));
         QCOMPARE(sex->currentIndex(), 0);
 
         // Labels of the mandatory section say so; the optional ones do not.
-        for (QLabel* label : Find<QGroupBox>(form, "grp_Basic")->findChildren<QLabel*>())
+        for (QLabel* label : test::Control<QGroupBox>(form, "grp_Basic")->findChildren<QLabel*>())
             QVERIFY2(label->text().startsWith("* "), qPrintable(label->text()));
-        for (QLabel* label : Find<QGroupBox>(form, "grp_Detail")->findChildren<QLabel*>())
+        for (QLabel* label : test::Control<QGroupBox>(form, "grp_Detail")->findChildren<QLabel*>())
             QVERIFY2(!label->text().startsWith("*"), qPrintable(label->text()));
 
-        auto* note = Find<QPlainTextEdit>(form, "mmo_Note");
+        auto* note = test::Control<QPlainTextEdit>(form, "mmo_Note");
         note->setFocus();
         note->insertPlainText(QString(249, 'x'));
         QTest::keyClicks(note, "yz");
         QCOMPARE(note->toPlainText(), QString(249, 'x') + "y");
 
-        QCOMPARE(Find<QPushButton>(form, "btn_Register")->text(), QStringLiteral("注册"));
-        QCOMPARE(Find<QPushButton>(form, "btn_Cancel")->text(), QStringLiteral("取消"));
-        QTest::mouseClick(Find<QPushButton>(form, "btn_Cancel"), Qt::LeftButton);
+        QCOMPARE(test::Control<QPushButton>(form, "btn_Register")->text(), QStringLiteral("注册"));
+        QCOMPARE(test::Control<QPushButton>(form, "btn_Cancel")->text(), QStringLiteral("取消"));
+        QTest::mouseClick(test::Control<QPushButton>(form, "btn_Cancel"), Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QVERIFY(!form.isVisible());
     }
@@ -200,8 +192,8 @@ private slots:
         TfrmRegister form(scene.cfg, *scene.dm);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        auto* head = Find<QToolButton>(form, "btn_Head");
-        auto* menu = Find<QMenu>(form, "bsknmgsmn1");
+        auto* head = test::Control<QToolButton>(form, "btn_Head");
+        auto* menu = test::Control<QMenu>(form, "bsknmgsmn1");
         QVERIFY(head->autoRaise());
         const auto items = [&] { return menu->findChildren<QToolButton*>(); };
         QCOMPARE(items().size(), strip.width() / 32);
@@ -231,8 +223,8 @@ private slots:
         TfrmRegister form(scene.cfg, *scene.dm);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QVERIFY(Find<QMenu>(form, "bsknmgsmn1")->findChildren<QToolButton*>().isEmpty());
-        QVERIFY(Find<QToolButton>(form, "btn_Head")->icon().isNull());
+        QVERIFY(test::Control<QMenu>(form, "bsknmgsmn1")->findChildren<QToolButton*>().isEmpty());
+        QVERIFY(test::Control<QToolButton>(form, "btn_Head")->icon().isNull());
     }
 
     void incompleteOrMismatchedFieldsAreRefusedOverTheDialog()
@@ -241,7 +233,7 @@ private slots:
         TfrmRegister form(scene.cfg, *scene.dm);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        auto* registerButton = Find<QPushButton>(form, "btn_Register");
+        auto* registerButton = test::Control<QPushButton>(form, "btn_Register");
         const struct {
             QString nickname, password, confirmation, message;
         } cases[] = {
@@ -269,7 +261,7 @@ private slots:
         TfrmRegister form(scene.cfg, *scene.dm);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        auto* registerButton = Find<QPushButton>(form, "btn_Register");
+        auto* registerButton = test::Control<QPushButton>(form, "btn_Register");
         Fill(form, QStringLiteral("小明"), "secret", "secret");
         MessageWatch watch;
         QTest::mouseClick(registerButton, Qt::LeftButton);
@@ -290,8 +282,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         Fill(form, QStringLiteral("小明"), "secret", "secret");
         MessageWatch watch;
-        QTest::mouseClick(Find<QPushButton>(form, "btn_Register"), Qt::LeftButton);
-        QTest::mouseClick(Find<QPushButton>(form, "btn_Cancel"), Qt::LeftButton);
+        QTest::mouseClick(test::Control<QPushButton>(form, "btn_Register"), Qt::LeftButton);
+        QTest::mouseClick(test::Control<QPushButton>(form, "btn_Cancel"), Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QTest::qWait(2500);
         QVERIFY2(watch.seen.isEmpty(), "no failure over a closed dialog");
@@ -316,7 +308,7 @@ private slots:
             QVERIFY(form);
             dialog = form->frameGeometry();
             Fill(*form, QStringLiteral("新朋友"), QStringLiteral("密码123"), QStringLiteral("密码123"));
-            QTest::mouseClick(Find<QPushButton>(*form, "btn_Register"), Qt::LeftButton);
+            QTest::mouseClick(test::Control<QPushButton>(*form, "btn_Register"), Qt::LeftButton);
         });
         const std::optional<TRegistration> registration = RunRegistrationDialog(scene.cfg, *scene.dm, &owner);
 
@@ -337,7 +329,7 @@ private slots:
         QTimer::singleShot(0, [] {
             auto* form = qobject_cast<TfrmRegister*>(QApplication::activeModalWidget());
             QVERIFY(form);
-            QTest::mouseClick(Find<QPushButton>(*form, "btn_Cancel"), Qt::LeftButton);
+            QTest::mouseClick(test::Control<QPushButton>(*form, "btn_Cancel"), Qt::LeftButton);
         });
         QVERIFY(!RunRegistrationDialog(scene.cfg, *scene.dm, nullptr));
     }

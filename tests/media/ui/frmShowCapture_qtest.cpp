@@ -5,6 +5,7 @@
 #include "shell/ui/GlobalDM.h"
 #include "shell/vlkChatCFG.h"
 #include "support/TestDir.h"
+#include "support/ui/Control.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -56,10 +57,7 @@ struct CaptureScene {
     template <typename T>
     T* Child(const char* name) const
     {
-        auto* w = window->findChild<T*>(name);
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return test::Control<T>(*window, name);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "shell/ui/GlobalDM.h"
 #include "shell/vlkChatCFG.h"
 #include "support/TestDir.h"
+#include "support/ui/Control.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -39,10 +40,7 @@ struct RecordScene {
     template <typename T>
     T* Child(const char* name) const
     {
-        auto* w = window->findChild<T*>(name);
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return test::Control<T>(*window, name);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "shell/ui/GlobalDM.h"
 #include "shell/vlkChatCFG.h"
 #include "support/TestDir.h"
+#include "support/ui/Control.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -47,10 +48,7 @@ struct RequestScene {
     template <typename T>
     T* Child(const char* name) const
     {
-        auto* w = request->findChild<T*>(name);
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return test::Control<T>(*request, name);
     }
 };
 

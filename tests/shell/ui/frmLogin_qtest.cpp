@@ -4,6 +4,7 @@
 #include "shell/ui/GlobalDM.h"
 #include "shell/ui/frmLogin.h"
 #include "support/TestDir.h"
+#include "support/ui/Control.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,15 +84,6 @@ void AnswerNextMessage(Seen& seen, QMessageBox::StandardButton button)
 class frmLoginTest : public QObject {
     Q_OBJECT
 private:
-    template <typename T>
-    static T* Find(TfrmLogin& form, const char* name)
-    {
-        auto* w = form.findChild<T*>(name);
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
-    }
-
 private slots:
     void laysOutFromTheSkinOverTheBackground()
     {
@@ -101,15 +93,16 @@ private slots:
         QCOMPARE(form.size(), QSize(424, 299));
         QCOMPARE(form.windowTitle(), QStringLiteral("登录"));
         QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(Find<QPushButton>(form, "btnLogin")->geometry(), scene.dm->LoginRect(TLoginControl::BtnLogin));
-        QCOMPARE(Find<QComboBox>(form, "edtUserID")->geometry(), scene.dm->LoginRect(TLoginControl::EditId));
-        QCOMPARE(Find<QLabel>(form, "lblForgotPassword")->geometry(),
+        QCOMPARE(test::Control<QPushButton>(form, "btnLogin")->geometry(),
+                 scene.dm->LoginRect(TLoginControl::BtnLogin));
+        QCOMPARE(test::Control<QComboBox>(form, "edtUserID")->geometry(), scene.dm->LoginRect(TLoginControl::EditId));
+        QCOMPARE(test::Control<QLabel>(form, "lblForgotPassword")->geometry(),
                  scene.dm->LoginRect(TLoginControl::LabelForgotPwd));
-        QVERIFY(!Find<QLabel>(form, "img_bg")->pixmap().isNull());
-        QVERIFY(Find<QPushButton>(form, "btn_TouristUser")->isVisible());
-        QVERIFY(Find<QPushButton>(form, "btnLogin")->isDefault());
-        QCOMPARE(Find<QLineEdit>(form, "edtUserPwd")->maxLength(), 32);
-        QVERIFY(Find<QLabel>(form, "lblForgotPassword")
+        QVERIFY(!test::Control<QLabel>(form, "img_bg")->pixmap().isNull());
+        QVERIFY(test::Control<QPushButton>(form, "btn_TouristUser")->isVisible());
+        QVERIFY(test::Control<QPushButton>(form, "btnLogin")->isDefault());
+        QCOMPARE(test::Control<QLineEdit>(form, "edtUserPwd")->maxLength(), 32);
+        QVERIFY(test::Control<QLabel>(form, "lblForgotPassword")
                     ->text()
                     .contains(QString::fromStdString(scene.cfg.ForgotPasswordURL)));
         QVERIFY(!qApp->styleSheet().isEmpty());
@@ -125,7 +118,7 @@ private slots:
             }
             QVERIFY(scene.Show());
             QCOMPARE(scene.form->size(), QSize(424, 299));
-            QVERIFY(Find<QLabel>(*scene.form, "img_bg")->pixmap().isNull());
+            QVERIFY(test::Control<QLabel>(*scene.form, "img_bg")->pixmap().isNull());
         }
     }
 
@@ -134,8 +127,8 @@ private slots:
         LoginScene scene;
         QVERIFY(scene.Show());
         TfrmLogin& form = *scene.form;
-        auto* user = Find<QComboBox>(form, "edtUserID");
-        auto* password = Find<QLineEdit>(form, "edtUserPwd");
+        auto* user = test::Control<QComboBox>(form, "edtUserID");
+        auto* password = test::Control<QLineEdit>(form, "edtUserPwd");
 
         QTest::keyClicks(user->lineEdit(), "12ab3");
         QCOMPARE(user->currentText(), QString("123"));
@@ -147,7 +140,7 @@ private slots:
         QTest::keyClicks(password, "pw");
         Seen seen;
         AnswerNextMessage(seen, QMessageBox::Ok);
-        QTest::mouseClick(Find<QPushButton>(form, "btnLogin"), Qt::LeftButton);
+        QTest::mouseClick(test::Control<QPushButton>(form, "btnLogin"), Qt::LeftButton);
         QVERIFY(seen.shown);
         QCOMPARE(seen.text, QStringLiteral("登录号码为数字！"));
         QCOMPARE(user->currentText(), QString());
@@ -165,8 +158,8 @@ private slots:
         SaveLoginID(scene.cfg.AppPath, "10002");
         SaveLoginID(scene.cfg.AppPath, "10001");
         TfrmLogin& form = scene.Create();
-        auto* user = Find<QComboBox>(form, "edtUserID");
-        auto* password = Find<QLineEdit>(form, "edtUserPwd");
+        auto* user = test::Control<QComboBox>(form, "edtUserID");
+        auto* password = test::Control<QLineEdit>(form, "edtUserPwd");
         QCOMPARE(user->count(), 2);
         QCOMPARE(user->currentText(), QString("10001"));
         QCOMPARE(password->text(), QString());
@@ -175,7 +168,7 @@ private slots:
         QCOMPARE(password->text(), QString("stored"));
 
         QVERIFY(scene.Show());
-        Find<QCheckBox>(form, "CBMemPwd")->setChecked(true);
+        test::Control<QCheckBox>(form, "CBMemPwd")->setChecked(true);
         QTest::keyClick(password, Qt::Key_Return); // the default button
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(form.Identity().UserID, 10002);
@@ -191,7 +184,7 @@ private slots:
             if (client)
                 scene.dir.write("site.ini", "[SET]\nClientID=5\n");
             QVERIFY(scene.Show());
-            auto* guest = Find<QPushButton>(*scene.form, "btn_TouristUser");
+            auto* guest = test::Control<QPushButton>(*scene.form, "btn_TouristUser");
             QCOMPARE(guest->isVisible(), !client);
             if (!client) {
                 QTest::mouseClick(guest, Qt::LeftButton);
@@ -209,7 +202,7 @@ private slots:
         SaveLoginID(scene.cfg.AppPath, "321");
         QVERIFY(scene.Show());
         TfrmLogin& form = *scene.form;
-        auto* del = Find<QLabel>(form, "LabDelUser");
+        auto* del = test::Control<QLabel>(form, "LabDelUser");
 
         Seen seen;
         AnswerNextMessage(seen, QMessageBox::Cancel);
@@ -220,9 +213,9 @@ private slots:
         AnswerNextMessage(seen, QMessageBox::Ok);
         emit del->linkActivated("#delete");
         QVERIFY(!scene.dir.exists("321"));
-        QCOMPARE(Find<QComboBox>(form, "edtUserID")->count(), 0);
-        QCOMPARE(Find<QComboBox>(form, "edtUserID")->currentText(), QString());
-        QCOMPARE(Find<QLineEdit>(form, "edtUserPwd")->text(), QString());
+        QCOMPARE(test::Control<QComboBox>(form, "edtUserID")->count(), 0);
+        QCOMPARE(test::Control<QComboBox>(form, "edtUserID")->currentText(), QString());
+        QCOMPARE(test::Control<QLineEdit>(form, "edtUserPwd")->text(), QString());
     }
 };
 
