@@ -85,7 +85,10 @@ void ExpectRecordingOf(const TRecorded& recorded)
 class RecordingThroughServer : public ::testing::Test {
 protected:
     // Clean hops: the recording, not the repair of losses, is under test.
-    RecordingThroughServer() : net_("127.0.0.65", kMediaPort, 2, 2, TLossyMediaServer::THops::clean) {}
+    explicit RecordingThroughServer(const char* address = "127.0.0.65")
+        : net_(address, kMediaPort, 2, 2, TLossyMediaServer::THops::clean)
+    {
+    }
     void SetUp() override { ASSERT_TRUE(net_.Ready()); }
 
     // The watcher's panel, smaller than the stream, records for recordMs from its first picture;
@@ -135,6 +138,12 @@ protected:
     TLossyMediaServer net_;
 };
 
+// The test runner may run it beside the one above: a server of its own on another address.
+class RecordingThroughServerCleared : public RecordingThroughServer {
+protected:
+    RecordingThroughServerCleared() : RecordingThroughServer("127.0.0.66") {}
+};
+
 } // namespace
 
 TEST_F(RecordingThroughServer, TheWatchersRecordingPlaysWithPictureAndSoundInStep)
@@ -142,7 +151,7 @@ TEST_F(RecordingThroughServer, TheWatchersRecordingPlaysWithPictureAndSoundInSte
     ExpectRecordingOf(Record(6000, false));
 }
 
-TEST_F(RecordingThroughServer, ClearingThePanelWhileItRecordsLeavesAFinishedFile)
+TEST_F(RecordingThroughServerCleared, ClearingThePanelWhileItRecordsLeavesAFinishedFile)
 {
     ExpectRecordingOf(Record(4000, true));
 }
