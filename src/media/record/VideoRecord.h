@@ -1,7 +1,7 @@
 #pragma once
 // TVideoRecord: a panel's picture and sound into an AVI file that every common player opens: MPEG-4
-// Part 2 video (tag XVID) at 10 frames a second and 16 kHz mono PCM sound, both through
-// libavformat and libavcodec.
+// Visual video (FFmpeg's mpeg4, tag XVID) at 10 frames a second and 16 kHz mono PCM sound, both
+// through libavformat and libavcodec.
 //
 // The media threads hand frames and sound over with AddFrame and AddAudio, which only copy into
 // buffers made at Open (a short lock around the copy, no allocation) and never wait for the disk:
