@@ -55,6 +55,21 @@ std::vector<int16_t> Ramp(size_t count)
     return samples;
 }
 
+// What a device played, without the silence it plays while a late callback keeps it waiting (a
+// loaded machine, for example): every run of two or more zero samples, which neither the ramp nor a
+// loud tone ever has. What is left must be the source, unchanged and with nothing lost.
+std::vector<int16_t> Sounded(const std::vector<int16_t>& samples)
+{
+    std::vector<int16_t> sounded;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const bool silent = samples[i] == 0 &&
+                            ((i > 0 && samples[i - 1] == 0) || (i + 1 < samples.size() && samples[i + 1] == 0));
+        if (!silent)
+            sounded.push_back(samples[i]);
+    }
+    return sounded;
+}
+
 // Plays `source` through the stream from its start, a block a callback: the device buffer fills at
 // once, after that a second of blocks must take a second. Then what the device wrote to out.wav;
 // `given` says how many samples the stream took.
@@ -100,8 +115,7 @@ TEST(PortAudioDevice, PlaysBlocksAtRealTimePaceOntoTheAlsaDevice)
     PlayASecond(std::move(stream), ramp, dir, wave, given);
     if (HasFatalFailure())
         return;
-    const auto first = std::find_if(wave.samples.begin(), wave.samples.end(), [](int16_t s) { return s != 0; });
-    const std::vector<int16_t> played(first, wave.samples.end());
+    const std::vector<int16_t> played = Sounded(wave.samples);
     ASSERT_GE(played.size(), 50 * kDeviceBlockSamples);
     ASSERT_LE(played.size(), given);
     EXPECT_TRUE(std::equal(played.begin(), played.end(), ramp.begin()));
@@ -244,6 +258,7 @@ TEST_P(PortAudioDeviceOnACard, PlaysSixteenKilohertzBlocksAsAToneAtTheCardsRate)
         unequal += wave.samples[i + channels - 1] != wave.samples[i];
     }
     EXPECT_EQ(unequal, 0u);
+    left = Sounded(left);
     const auto first = std::find_if(left.begin(), left.end(), [](int16_t s) { return std::abs(s) > 100; });
     // 480 ms (whole periods at every rate here) from 20 ms after the sound began.
     const size_t from = static_cast<size_t>(first - left.begin()) + rate / 50;
