@@ -62,7 +62,9 @@ void TkpUDPSocket::Open()
     local.sin_addr.s_addr = bindAddress_;
     local.sin_port = htons(localPort_);
     socklen_t length = sizeof local;
-    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+    // Address reuse only for a port asked for by number: with it, Linux may choose for port 0 a port
+    // another reusing socket already holds, and the datagrams for one of them reach the other.
+    if (fd < 0 || (localPort_ != 0 && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) ||
         bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
         code = errno;

@@ -9,13 +9,17 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -89,6 +93,25 @@ TEST(kpUDPSocket, PortZeroBindsAChosenPortAndDatagramsArriveWithTheirSender)
             }
         },
         TUDPException);
+}
+
+TEST(kpUDPSocket, PortsTheSystemChoosesAreNeverShared)
+{
+    // A thousand sockets open at once (three descriptors each): where port 0 could be given a port
+    // already held, some twenty of them would share one.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 4096));
+    setrlimit(RLIMIT_NOFILE, &files);
+    std::vector<std::unique_ptr<TkpUDPSocket>> sockets;
+    std::set<uint16_t> ports;
+    for (int i = 0; i < 1000; ++i) {
+        sockets.push_back(std::make_unique<TkpUDPSocket>());
+        sockets.back()->SetBindAddress(kLoopback);
+        sockets.back()->SetActive(true);
+        ports.insert(sockets.back()->LocalPort());
+    }
+    EXPECT_EQ(ports.size(), sockets.size());
 }
 
 TEST(kpUDPSocket, OpeningAPortHeldWithoutAddressReuseFails)
