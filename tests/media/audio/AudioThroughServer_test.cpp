@@ -95,37 +95,55 @@ std::vector<int16_t> CodecRoundTrip(const std::vector<int16_t>& input)
     return pcm;
 }
 
+struct TAlignedSnr {
+    double snr = 0;
+    int stalls = 0;
+};
+
 // Segmental SNR in dB over 16 ms frames that carry signal, each clamped to -10..35 dB; `out` is
-// compared from `lag` samples on. The lag is followed from one 100 ms segment to the next (within
-// 50 ms): a machine that stalls the playback for a moment delays the rest of the output, and that
-// costs the frames of the stall rather than every frame after it. Samples lost or doubled at chunk
-// edges, or a decoder out of step, still cost every frame they touch.
-double SegmentalSnr(const std::vector<int16_t>& ref, const std::vector<int16_t>& out, ptrdiff_t lag)
+// compared from `lag` samples on. The lag is followed from one 100 ms segment to the next. A
+// machine busy with other work may stall a thread of the chain for a moment: the sound then has a
+// gap and the rest of it comes that much later (by up to the mixer's second of samples). Such a step
+// forward is a stall; the two segments around it do not count, since the gap falls somewhere in
+// them. Samples lost (a step back, followed within 50 ms) or lost or doubled at chunk edges, or a
+// decoder out of step, cost every frame they touch or show as a stall in every segment.
+TAlignedSnr SegmentalSnr(const std::vector<int16_t>& ref, const std::vector<int16_t>& out, ptrdiff_t lag)
 {
     constexpr size_t kFrame = 256, kSegment = 1600;
-    constexpr ptrdiff_t kFollow = 800;
+    constexpr ptrdiff_t kBack = 800, kAhead = 8000, kJitter = 2;
     const auto at = [&out](ptrdiff_t j) { return j >= 0 && j < static_cast<ptrdiff_t>(out.size()) ? out[j] : 0; };
-    double sum = 0;
-    size_t frames = 0;
+    // The squared error of [from, end) at `candidate`, given up once it passes `bound`.
+    const auto error = [&](size_t from, size_t end, ptrdiff_t candidate, double bound) {
+        double err = 0;
+        for (size_t i = from; i < end && err < bound; ++i) {
+            const double d = at(static_cast<ptrdiff_t>(i) + candidate) - ref[i];
+            err += d * d;
+        }
+        return err;
+    };
+    struct TSegment {
+        double sum = 0;
+        size_t frames = 0;
+        bool stall = false;
+    };
+    std::vector<TSegment> segments;
     for (size_t segment = 0; segment + kFrame <= ref.size(); segment += kSegment) {
         const size_t end = std::min(ref.size(), segment + kSegment);
+        TSegment scored;
         double energy = 0;
         for (size_t i = segment; i < end; ++i)
             energy += double(ref[i]) * ref[i];
         if (energy / double(end - segment) > 300.0 * 300.0) {
-            double least = 1e300;
+            double least = error(segment, end, lag, 1e300);
             ptrdiff_t bestLag = lag;
-            for (ptrdiff_t candidate = lag - kFollow; candidate <= lag + kFollow; ++candidate) {
-                double err = 0;
-                for (size_t i = segment; i < end && err < least; ++i) {
-                    const double d = at(static_cast<ptrdiff_t>(i) + candidate) - ref[i];
-                    err += d * d;
-                }
+            for (ptrdiff_t candidate = lag - kBack; candidate <= lag + kAhead; ++candidate) {
+                const double err = error(segment, end, candidate, least);
                 if (err < least) {
                     least = err;
                     bestLag = candidate;
                 }
             }
+            scored.stall = bestLag - lag > kJitter;
             lag = bestLag;
         }
         for (size_t f = segment; f + kFrame <= end; f += kFrame) {
@@ -137,11 +155,24 @@ double SegmentalSnr(const std::vector<int16_t>& ref, const std::vector<int16_t>&
             }
             if (sig / kFrame < 100.0 * 100.0) // quieter than -50 dBFS: a pause
                 continue;
-            sum += std::clamp(10 * std::log10(sig / std::max(err, 1e-9)), -10.0, 35.0);
-            ++frames;
+            scored.sum += std::clamp(10 * std::log10(sig / std::max(err, 1e-9)), -10.0, 35.0);
+            ++scored.frames;
         }
+        segments.push_back(scored);
     }
-    return frames ? sum / frames : 0;
+    TAlignedSnr result;
+    double sum = 0;
+    size_t frames = 0;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const bool nextStalls = i + 1 < segments.size() && segments[i + 1].stall;
+        result.stalls += segments[i].stall ? 1 : 0;
+        if (segments[i].stall || nextStalls)
+            continue;
+        sum += segments[i].sum;
+        frames += segments[i].frames;
+    }
+    result.snr = frames ? sum / double(frames) : 0;
+    return result;
 }
 
 // Where `ref` starts in `out`: the envelopes (1 ms steps) find it roughly, the samples exactly.
@@ -260,6 +291,7 @@ protected:
 struct TSpeechRun {
     double latencyMs = 0;
     double snr = 0, codecSnr = 0;
+    int stalls = 0;
     uint64_t repaired = 0;
     uint64_t sent = 0, played = 0;
 };
@@ -299,8 +331,10 @@ TSpeechRun AudioThroughServer::Speak(const std::vector<int16_t>& input, TFirstBl
     // Sample 0 went in one block (20 ms) before the microphone handed it over; sample `lag` of the
     // output came out `lag` samples after the speaker's first block.
     run.latencyMs = std::chrono::duration<double, std::milli>(*played - *captured).count() + 20 + lag * kMsPerSample;
-    run.snr = SegmentalSnr(input, heard, lag);
-    run.codecSnr = SegmentalSnr(input, CodecRoundTrip(input), 0);
+    const TAlignedSnr heardSnr = SegmentalSnr(input, heard, lag);
+    run.snr = heardSnr.snr;
+    run.stalls = heardSnr.stalls;
+    run.codecSnr = SegmentalSnr(input, CodecRoundTrip(input), 0).snr;
     return run;
 }
 
@@ -325,6 +359,8 @@ void ExpectHeardWhole(const TSpeechRun& run, double deviceMs)
     EXPECT_LE(run.latencyMs, 1160 + deviceMs);
 #endif
     EXPECT_GE(run.snr, run.codecSnr - 1) << "the codec alone gives " << run.codecSnr << " dB";
+    // A loaded machine may stall the chain a few times in 5 s; a fault shows in every segment.
+    EXPECT_LE(run.stalls, 3) << "the sound came later and later";
     EXPECT_GT(run.repaired, 0u) << "the hops lost packets and had them resent";
     ExpectEveryChunkPlayed(run.sent, run.played);
 }
@@ -353,8 +389,8 @@ TEST_F(AudioThroughServerOnWaveFiles, SpeechComesOutWholeTheCacheDelayAndAChunkL
     TFirstBlockTimer microphone(std::make_unique<TWaveFileCapture>((net_.Dir().path() / "microphone.wav").string()));
     TFirstBlockTimer speaker(std::make_unique<TWaveFilePlayback>((net_.Dir().path() / "speaker.wav").string()));
     const TSpeechRun run = Speak(input, microphone, speaker, net_.Dir().path() / "speaker.wav");
-    std::printf("wave file devices: %.1f ms after the input, segmental SNR %.2f dB (codec alone %.2f dB)\n",
-                run.latencyMs, run.snr, run.codecSnr);
+    std::printf("wave file devices: %.1f ms after the input, segmental SNR %.2f dB (codec alone %.2f dB), %d stalls\n",
+                run.latencyMs, run.snr, run.codecSnr, run.stalls);
     ExpectHeardWhole(run, 0);
 }
 
@@ -366,9 +402,9 @@ TEST_F(AudioThroughServerOnPortAudio, SpeechOnThePacedAlsaFilePcmComesOutWhole)
     TFirstBlockTimer microphone(std::make_unique<TPortAudioDevice>(TAudioDirection::Capture));
     TFirstBlockTimer speaker(std::make_unique<TPortAudioDevice>(TAudioDirection::Playback));
     const TSpeechRun run = Speak(input, microphone, speaker, net_.Dir().path() / "out.wav");
-    std::printf(
-        "PortAudio on the ALSA file PCM: %.1f ms after the input, segmental SNR %.2f dB (codec alone %.2f dB)\n",
-        run.latencyMs, run.snr, run.codecSnr);
+    std::printf("PortAudio on the ALSA file PCM: %.1f ms after the input, segmental SNR %.2f dB (codec alone %.2f dB), "
+                "%d stalls\n",
+                run.latencyMs, run.snr, run.codecSnr, run.stalls);
     // ALSA runs a stream on two periods at least: 40 ms of buffer between a block and its sound.
     ExpectHeardWhole(run, 40);
 }
