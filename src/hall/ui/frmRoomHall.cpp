@@ -281,7 +281,14 @@ bool TfrmRoomHall::FollowLink(const QString& address)
 
 void TfrmRoomHall::DocumentComplete(bool ok)
 {
-    if (!ok || wbHall->url().toString() == "about:blank")
+    if (wbHall->url().toString() == "about:blank") {
+        // On a busy machine the blank page of the start may finish after the log-in asked for the
+        // hall page, and the browser then drops that request: ask again.
+        if (!hallPage_.isEmpty())
+            wbHall->setUrl(hallPage_);
+        return;
+    }
+    if (!ok)
         return;
     page_->runJavaScript("if (document.body) document.body.style.borderStyle = 'none';");
     DebugLog().info("hall page loaded: {}", wbHall->url().toString().toStdString());

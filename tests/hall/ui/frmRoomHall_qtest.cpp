@@ -260,6 +260,18 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), input(503));
     }
 
+    // On a busy machine the blank page the window starts with may finish after the log-in asked for
+    // the hall page, and the browser drops that request: the window asks again.
+    void aBlankPageThatFinishesLateGivesWayToTheHallPage()
+    {
+        const QUrl page = hall_->HallView()->url();
+        auto* status = hall_->findChild<QLabel*>("PnlLogin");
+        status->show();
+        hall_->HallView()->setUrl(QUrl("about:blank"));
+        QTRY_COMPARE_WITH_TIMEOUT(hall_->HallView()->url(), page, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!status->isVisible(), 10000);
+    }
+
     void aHallPageThatFailsShowsAnErrorAndRetries()
     {
         hall_->SetPageRetryInterval(300);
