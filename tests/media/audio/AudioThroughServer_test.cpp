@@ -103,10 +103,10 @@ struct TAlignedSnr {
 // Segmental SNR in dB over 16 ms frames that carry signal, each clamped to -10..35 dB; `out` is
 // compared from `lag` samples on. The lag is followed from one 100 ms segment to the next. A
 // machine busy with other work may stall a thread of the chain for a moment: the sound then has a
-// gap and the rest of it comes that much later (by up to the mixer's second of samples). Such a step
-// forward is a stall; the two segments around it do not count, since the gap falls somewhere in
-// them. Samples lost (a step back, followed within 50 ms) or lost or doubled at chunk edges, or a
-// decoder out of step, cost every frame they touch or show as a stall in every segment.
+// gap and the rest of it comes that much later. Such a step forward (looked for up to 500 ms ahead)
+// is a stall; the two segments around it do not count, since the gap falls somewhere in them. A step
+// back (samples lost, followed within 50 ms), samples lost or doubled at chunk edges, or a decoder
+// out of step cost every frame they touch or show as a stall in every segment.
 TAlignedSnr SegmentalSnr(const std::vector<int16_t>& ref, const std::vector<int16_t>& out, ptrdiff_t lag)
 {
     constexpr size_t kFrame = 256, kSegment = 1600;
